@@ -1,0 +1,18 @@
+// Phase 4: the simulation description file and its binary code.
+#ifndef OLVEN_COMPILER_DESCRIPTIONWRITER_H
+#define OLVEN_COMPILER_DESCRIPTIONWRITER_H
+
+#include <string>
+
+#include "ObjectCode.h"
+
+// The output path derived from the script argument: cut at the first "." of
+// the file's name (not of the whole path), then "olven"; a name without a dot
+// gets ".olven" appended.
+std::string OutputFileName(const std::string& sourceName);
+
+void WriteSimulationDescription(const std::string& outputName, const cObjectCode& objectCode);
+
+std::string InstructionToText(const cInstruction& instruction);
+
+#endif
