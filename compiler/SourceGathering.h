@@ -15,9 +15,17 @@ int ReadSourceFile(const std::string& path, SourceLinePosition position);
 // The whole of phase 1 for the main file gSourceName.
 void GatherSources();
 
+// Replaces the name and every argument in use that equals a define's name
+// by its value, following chains forward in declaration order. The first form
+// applies gDefines; the second any list of pairs (macro formals, local names).
 void ApplySubstitutions(cStatement& statement);
+void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& defines);
+
 bool IsFriendlyNameUsed(const std::string& name);
 std::string JoinStrings(const std::vector<std::string>& list);
+
+// Gives every line its instruction address: the number of lines before it
+// that are not handled.
 void NumberLines();
 
 #endif

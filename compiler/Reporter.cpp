@@ -1,0 +1,65 @@
+#include "Reporter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+struct cLevelVoice {
+    const char* prefix;
+    int32_t* counter;
+};
+
+// Writes the bytes as they are: a message is plain text, never a format, and
+// a NUL byte inside a script line must not cut it short.
+void WritePlain(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void FlushAllOutput()
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+}
+
+} // namespace
+
+void ReportMessage(int32_t level, std::string text, cSourceLine line)
+{
+    static const cLevelVoice voices[] = {
+        {"INFO: ", &gInfoCount},
+        {"WARNING: ", &gWarningCount},
+        {"ERROR: ", &gErrorCount},
+    };
+
+    std::string message;
+    if (level >= INFO && level <= ERROR) {
+        const cLevelVoice& voice = voices[level];
+        message = voice.prefix;
+        ++*voice.counter;
+    }
+    message += text;
+    message += "\n    ->Source Location: ";
+    message += line.file;
+    message += " (line ";
+    message += std::to_string(static_cast<long long>(line.line) + 1);
+    message += ")\n";
+
+    if (level >= gErrorLevel) WritePlain(message);
+
+    if (level == ERROR) {
+        std::printf("Compile Result %d INFOS, %d WARNINGS, %d ERRORS\n", gInfoCount, gWarningCount,
+                    gErrorCount);
+        std::printf("COMPILATION FAILED");
+        FlushAllOutput();
+        std::exit(-1);
+    }
+    FlushAllOutput();
+}
+
+double ElapsedSeconds()
+{
+    return static_cast<double>(gStopwatch.Time()) / 1000.0;
+}
