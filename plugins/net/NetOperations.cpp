@@ -1,0 +1,128 @@
+#include "NetOperations.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "NetPackets.h"
+#include "NetState.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kSettleAfterConnect(1000);
+constexpr std::int32_t kPollAfterConnectMs = 10;
+constexpr std::int32_t kPollBeforeSendMs = 10;
+constexpr std::int32_t kPollWhileWaitingMs = 1;
+constexpr std::size_t kLargestSentPacket = std::numeric_limits<std::int32_t>::max();
+
+void Connect(void* a1, void* a2, void* a3, void* a4) {
+  NetState& net = Net();
+  const QClientBinding& q = net.qclient;
+  if (!net.loaded || q.Connect == nullptr || q.PollNetwork == nullptr) return;
+  net.connected = q.Connect(a1, a2, a3, a4) == 0;
+  std::this_thread::sleep_for(kSettleAfterConnect);
+  q.PollNetwork(kPollAfterConnectMs);
+}
+
+void Poll() {
+  const NetState& net = Net();
+  if (net.connected && net.qclient.PollNetwork != nullptr) net.qclient.PollNetwork(kPollAfterConnectMs);
+}
+
+void SendFrame(void* widthArg, void* heightArg, void* cells, void* peer) {
+  const NetState& net = Net();
+  const QClientBinding& q = net.qclient;
+  if (!net.connected || q.PollNetwork == nullptr || q.SendPacketTo == nullptr) return;
+  q.PollNetwork(kPollBeforeSendMs);
+  FrameShape shape;
+  if (!ShapeFromArguments(widthArg, heightArg, kLargestSentPacket, shape)) return;
+  if (shape.cells > 0 && cells == nullptr) return;
+  const auto packet = BuildFramePacket(shape, cells);
+  if (packet) q.SendPacketTo(packet.get(), static_cast<std::int32_t>(shape.PacketSize()), 1, peer);
+}
+
+void SendValue(void* value, void* peer) {
+  const NetState& net = Net();
+  if (!net.connected || net.qclient.SendPacketTo == nullptr || value == nullptr) return;
+  std::uint8_t packet[kValuePacketSize];
+  std::memcpy(packet, value, kValuePacketSize);
+  net.qclient.SendPacketTo(packet, kValuePacketSize, 1, peer);
+}
+
+bool CanReceive(const NetState& net) {
+  return net.connected && net.receiveBuffer && net.qclient.PollNetwork != nullptr &&
+         net.qclient.ReadPacketFromClient != nullptr;
+}
+
+// Blocks until a packet from peer is in the receive buffer; returns the
+// length the library reports for it. The length word tells the library how
+// much room there is, so it never writes past the buffer.
+std::int32_t AwaitPacket(const NetState& net, void* peer) {
+  const QClientBinding& q = net.qclient;
+  std::int32_t length = kReceiveBufferSize;
+  q.PollNetwork(kPollWhileWaitingMs);
+  while (!q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) {
+    q.PollNetwork(kPollWhileWaitingMs);
+    length = kReceiveBufferSize;
+  }
+  return length;
+}
+
+void ReceiveFrame(void* widthArg, void* heightArg, void* destination, void* peer) {
+  const NetState& net = Net();
+  if (!CanReceive(net)) return;
+  // A frame that cannot fit the receive buffer could never be taken, so
+  // there is nothing to wait for.
+  FrameShape shape;
+  if (!ShapeFromArguments(widthArg, heightArg, kReceiveBufferSize, shape)) return;
+  if (shape.cells > 0 && destination == nullptr) return;
+
+  const std::int32_t length = AwaitPacket(net, peer);
+  if (length < static_cast<std::int32_t>(kFrameHeaderSize)) return;
+  std::int32_t width;
+  std::int32_t height;
+  ReadFrameHeader(net.receiveBuffer.get(), width, height);
+  if (width != shape.width || height != shape.height) return;
+  if (static_cast<std::size_t>(length) < shape.PacketSize()) return;  // fewer cells than announced
+  if (shape.cells > 0)
+    std::memcpy(destination, net.receiveBuffer.get() + kFrameHeaderSize, kCellSize * shape.cells);
+}
+
+void ReceiveValue(void* destination, void* peer) {
+  const NetState& net = Net();
+  if (!CanReceive(net) || destination == nullptr) return;
+  const std::int32_t length = AwaitPacket(net, peer);
+  if (length >= static_cast<std::int32_t>(kValuePacketSize))
+    std::memcpy(destination, net.receiveBuffer.get(), kValuePacketSize);
+}
+
+}  // namespace
+
+int DoNetOperation(int operation, void* a1, void* a2, void* a3, void* a4) {
+  switch (operation) {
+    case NetConnect:
+      Connect(a1, a2, a3, a4);
+      return 0;
+    case NetPoll:
+      Poll();
+      return 0;
+    case NetSendFrame:
+      SendFrame(a1, a2, a3, a4);
+      return 0;
+    case NetSendValue:
+      SendValue(a1, a2);
+      return 0;
+    case NetReceiveFrame:
+      ReceiveFrame(a1, a2, a3, a4);
+      return 0;
+    case NetReceiveValue:
+      ReceiveValue(a1, a2);
+      return 0;
+    case NetNone:
+      return 0;
+    default:
+      return -1;
+  }
+}

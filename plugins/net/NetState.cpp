@@ -1,0 +1,6 @@
+#include "NetState.h"
+
+NetState& Net() {
+  static NetState state;
+  return state;
+}
