@@ -11,8 +11,12 @@
 // gets ".olven" appended.
 std::string OutputFileName(const std::string& sourceName);
 
+// Writes the whole file, binding the core named by !compile to encode the
+// instructions. Returns only when the file is complete on disk; every
+// failure (the file, the core) is an ERROR.
 void WriteSimulationDescription(const std::string& outputName, const cObjectCode& objectCode);
 
+// One OBJECT-CODE line, line feed included.
 std::string InstructionToText(const cInstruction& instruction);
 
 #endif

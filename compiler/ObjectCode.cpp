@@ -1,5 +1,146 @@
-// Placeholder until object-code compilation lands: the phase has nothing to do.
 #include "ObjectCode.h"
 
-void PrepareObjectCode() {}
-void CompileObjectCode(cObjectCode&) {}
+#include <algorithm>
+
+#include "OperandResolution.h"
+#include "Parser.h"
+#include "Reporter.h"
+#include "SourceGathering.h"
+#include "Tokenizer.h"
+#include "ValidityRules.h"
+
+namespace {
+
+bool BeginsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// Macro expansion makes lines that phase 1 never classified; this catches
+// them up. Flags are only ever set here, never cleared.
+void Reclassify(cSourceLine& line)
+{
+    if (BeginsWith(TrimWhiteSpace(line.text), "//")) line.comment = line.handled = true;
+    if (StripComment(line.text).empty()) line.blank = line.handled = true;
+    if (BeginsWith(line.statement.name, "#")) line.label = line.handled = true;
+}
+
+// Records the label of the line at gCurrentLine. Its address is filled in
+// once the final numbering is known.
+void CollectLabel(cSourceLine& line, std::vector<SourceLinePosition>& labelLines)
+{
+    const std::string& name = line.statement.name;
+    if (gLabels.contains(name)) ReportMessage(ERROR, "This Label has already been defined: " + name, line);
+    ReportMessage(INFO, "Found a label: " + name, line);
+    line.label = line.handled = true;
+    gLabels.push_back({name, 0});
+    labelLines.push_back(gCurrentLine);
+}
+
+// Every 'quoted' argument, of any line, goes to the string table and is
+// replaced by its reference str[index].
+void CollectStrings(cSourceLine& line)
+{
+    cStatement& statement = line.statement;
+    const int count = std::min(statement.count, kMaxStatementArgs);
+    for (int i = 0; i < count; ++i) {
+        std::string& argument = statement.args[i];
+        if (argument.empty() || argument.front() != '\'' || argument.back() != '\'') continue;
+        ReportMessage(INFO, "Found a string: " + argument, line);
+        const std::string literal = WithoutQuotes(argument);
+        argument = "str[" + std::to_string(gStrings.size()) + "]";
+        gStrings.push_back(literal);
+    }
+}
+
+// A line compiles unless it is blank, a comment, a label, a directive or a
+// macro call. A line whose statement has an empty name was marked handled
+// when it was parsed; as a code line it must take an address of its own, or
+// the instruction indices, the line addresses and the listing's numbering
+// would part after it.
+void DecideCode(cSourceLine& line)
+{
+    line.code = !(line.blank || line.comment || line.label || line.directive || line.macroCall);
+    if (line.code) line.handled = false;
+}
+
+// Labels, strings and the code flag. Returns the label lines in the order
+// of gLabels.
+std::vector<SourceLinePosition> FirstPass()
+{
+    std::vector<SourceLinePosition> labelLines;
+    for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
+        cSourceLine& line = *gCurrentLine;
+        // Label lines kept inside macro definitions carry the directive flag.
+        if (line.label && !line.directive) CollectLabel(line, labelLines);
+        CollectStrings(line);
+        DecideCode(line);
+    }
+    return labelLines;
+}
+
+// A label line is handled, so its address is that of the next instruction;
+// a label after the last instruction stands for the end of the program.
+void SetLabelAddresses(const std::vector<SourceLinePosition>& labelLines)
+{
+    for (size_t i = 0; i < labelLines.size(); ++i) gLabels[static_cast<int>(i)].address = labelLines[i]->address;
+}
+
+cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
+{
+    const cStatement& statement = line.statement;
+    cInstruction instruction;
+    instruction.address = line.address;
+    instruction.line = line.line;
+    instruction.file = objectCode.KeepText(line.file);
+    instruction.name = objectCode.KeepText(statement.name);
+    if (statement.name == "if") ++gIfCount;
+    if (statement.name == "endif") ++gEndifCount;
+
+    // Arguments beyond the eighth are dropped without a message.
+    const int operands = std::min(statement.count, static_cast<int32_t>(CORE_OPERAND_COUNT));
+    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(statement.args[i], i);
+
+    if (!PassesValidityRules(statement.name, instruction))
+        ReportMessage(WARNING, "This function failed a validity check. See Documentation for: " + statement.name,
+                      line);
+    return instruction;
+}
+
+void SecondPass(cObjectCode& objectCode)
+{
+    objectCode.listedLines = 0;
+    for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
+        const cSourceLine& line = *gCurrentLine;
+        if (line.listed) ++objectCode.listedLines;
+        if (line.code) objectCode.instructions.push_back(MakeInstruction(line, objectCode));
+    }
+}
+
+// Reported against the first line of the program.
+void WholeProgramChecks(const cObjectCode& objectCode)
+{
+    gCurrentLine = gSourceLines.begin();
+    const cSourceLine location = gSourceLines.empty() ? cSourceLine() : gSourceLines.front();
+    if (gIfCount != gEndifCount)
+        ReportMessage(ERROR, "Your program has unbalanced IF...ELSE...ENDIF blocks.", location);
+    if (objectCode.instructions.empty())
+        ReportMessage(ERROR, "Your program has no entry point. It has no functional code.", location);
+}
+
+} // namespace
+
+void PrepareObjectCode()
+{
+    for (cSourceLine& line : gSourceLines) Reclassify(line);
+    NumberLines();
+}
+
+void CompileObjectCode(cObjectCode& objectCode)
+{
+    const std::vector<SourceLinePosition> labelLines = FirstPass();
+    NumberLines();
+    SetLabelAddresses(labelLines);
+    SecondPass(objectCode);
+    WholeProgramChecks(objectCode);
+}

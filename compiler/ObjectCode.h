@@ -2,21 +2,38 @@
 #ifndef OLVEN_COMPILER_OBJECTCODE_H
 #define OLVEN_COMPILER_OBJECTCODE_H
 
-#include <deque>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "Records.h"
 
-struct cObjectCode {
-    // A deque keeps every instruction (and so the text its pointers reach
-    // through `names`) at a fixed address while the list grows.
-    std::deque<cInstruction> instructions;
-    std::deque<std::string> names;   // backing text of each instruction's name
-    int listedLines = 0;             // lines written to USER-SCRIPT
+// The instruction list of one compilation and the text its instructions
+// point at. The core reads `file` and `name` as plain C strings, so the text
+// must stay put while the instructions exist: it lives in a node-based set,
+// which never moves an element, and each distinct text (a long macro call
+// trail shared by many lines, say) is kept once.
+class cObjectCode {
+public:
+    cObjectCode() = default;
+    cObjectCode(const cObjectCode&) = delete;
+    cObjectCode& operator=(const cObjectCode&) = delete;
+    cObjectCode(cObjectCode&&) = default;
+    cObjectCode& operator=(cObjectCode&&) = default;
+
+    // Instruction i has address i: only lines that take an address compile.
+    std::vector<cInstruction> instructions;
+    int listedLines = 0;  // lines written to USER-SCRIPT
+
+    // A stable NUL-terminated copy of `text`, alive as long as this object.
+    const char* KeepText(const std::string& text) { return texts_.insert(text).first->c_str(); }
+
+private:
+    std::unordered_set<std::string> texts_;
 };
 
-// The preparatory pass (marks blank, comment and label lines) and the first
-// numbering; runs before "STARTED OBJECT-CODE COMPILATION".
+// The reclassification pass (marks blank, comment and label lines) and the
+// first numbering; runs before "STARTED OBJECT-CODE COMPILATION".
 void PrepareObjectCode();
 
 // The two passes and the whole-program checks.
