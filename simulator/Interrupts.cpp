@@ -1,0 +1,48 @@
+#include "Interrupts.h"
+
+#include "RunHost.h"
+
+#include "CoreInterface.h"
+
+bool IsServedInterrupt(int32_t id)
+{
+    return id == Breakpoint || id == RefreshVariables || (id >= ShowRegister && id <= ShowMessage);
+}
+
+bool InterruptCarriesArgument(int32_t id)
+{
+    switch (id) {
+    case ShowRegister:
+    case NumericOriginX:
+    case NumericOriginY:
+    case PerformanceReport:
+    case SetSlider:
+    case ShowMessage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InterruptStopsRun(int32_t id)
+{
+    return id == Breakpoint || (id >= RegisterSizeError && id <= ShowMessage);
+}
+
+bool ServiceInterrupt(cCoreInterface& core, cRunHost& host)
+{
+    if (!core.interrupt()) {
+        return false;
+    }
+    int32_t id = core.interrupt_id();
+    if (!IsServedInterrupt(id)) {
+        return false;
+    }
+    int32_t argument = 0;
+    if (InterruptCarriesArgument(id)) {
+        argument = static_cast<int32_t>(static_cast<uint32_t>(core.interrupt_data()));
+    }
+    host.ServeInterrupt(static_cast<CoreInterruptId>(id), argument);
+    core.ClearInterrupt();
+    return InterruptStopsRun(id);
+}

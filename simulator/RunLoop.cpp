@@ -1,0 +1,78 @@
+#include "RunLoop.h"
+
+#include "Instruction.h"
+#include "Interrupts.h"
+#include "RunHost.h"
+#include "Simulation.h"
+#include "Stepping.h"
+
+#include "CoreInterface.h"
+
+cRunLoop::cRunLoop(cSimulation& simulation, cRunHost& runHost) : sim(simulation), host(runHost)
+{
+}
+
+void cRunLoop::Run()
+{
+    cCoreInterface& core = *sim.pCore;
+    core.StartModulesThreadRun(0);
+    if (!IsProgramEnded(sim)) {
+        bool stopRequested = false;
+        while (!bStop && !stopRequested) {
+            CarryOutQueuedCalls(host);
+            RunOneInstruction(sim, host, false);
+            if (core.bRedrawReg()) {
+                host.RedrawRegister(sim.nPC, core.nRedrawReg());
+            }
+            stopRequested = ServiceInterrupt(core, host);
+            if (IsProgramEnded(sim)) {
+                break;
+            }
+        }
+    }
+    core.StopModulesThreadRun(0);
+}
+
+void cRunLoop::Queue(eCall call, int32_t argument)
+{
+    std::lock_guard<std::mutex> lock(mQueue);
+    qCoreCalls.push_back({call, argument});
+}
+
+void cRunLoop::QueueStopper(int32_t address)
+{
+    Queue(eCall::Stopper, address);
+}
+
+void cRunLoop::QueueConfigure(int32_t safeMode)
+{
+    Queue(eCall::Configure, safeMode);
+}
+
+void cRunLoop::QueueReset()
+{
+    Queue(eCall::Reset, 0);
+}
+
+void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
+{
+    std::deque<cQueuedCall> calls;
+    {
+        std::lock_guard<std::mutex> lock(mQueue);
+        calls.swap(qCoreCalls);
+    }
+    for (const cQueuedCall& queued : calls) {
+        switch (queued.call) {
+        case eCall::Stopper:
+            sim.pCore->SetPCStopper(queued.argument);
+            break;
+        case eCall::Configure:
+            sim.pCore->Configure(queued.argument);
+            break;
+        case eCall::Reset:
+            ResetSimulation(sim);
+            effects.ShowReset();
+            break;
+        }
+    }
+}

@@ -1,0 +1,3 @@
+#include "VariableLock.h"
+
+std::mutex gVariableLock;
