@@ -13,6 +13,16 @@ void DefineMacro();
 // Phase 2: replaces every macro call in gSourceLines by its expansion block.
 void ExpandMacros();
 
+// True when one of the space-separated words of `list`, with its quotes
+// removed, equals `word`.
 bool ListContainsWord(std::string list, std::string word);
+
+// The emit flag after a body's "!if" line: its condition decides, or the
+// flag stays as it was when the keyword is not one of the four.
+bool EvaluateMacroCondition(const cStatement& condition, bool emitting);
+
+// Replaces every occurrence of `from` in `text` by `to`, left to right; the
+// inserted text is not searched again.
+void ReplaceAllOccurrences(std::string& text, const std::string& from, const std::string& to);
 
 #endif

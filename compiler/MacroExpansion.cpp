@@ -1,0 +1,157 @@
+// Phase 2: every macro call becomes a block of ordinary source lines.
+//
+// A top-level call is lifted out of gSourceLines into its own expansion list,
+// expanded there by seven passes, and spliced back in one piece, so the cost
+// of a call depends only on the size of its block, never on the script.
+#include <iterator>
+#include <string>
+
+#include "Macros.h"
+#include "Parser.h"
+#include "Reporter.h"
+#include "SourceGathering.h"
+
+namespace {
+
+constexpr int kExpansionPasses = 7;
+const char* const kTooManyArgumentsMessage =
+    "Too many arguments: a statement holds at most 32 (the destination included).";
+
+// Everything made for one top-level call while its block is being built.
+struct cExpansion {
+    SourceLineList lines;
+    // The call trail, kept joined: every entry is only ever appended, and each
+    // emitted line takes the whole trail as its file.
+    std::string trail;
+};
+
+cSourceLine SyntheticLine(const std::string& text)
+{
+    cSourceLine line;
+    line.text = text;
+    line.statement = ParseStatement(text);
+    line.file = "SYSTEM";
+    line.line = -1;
+    line.depth = 1;
+    line.listed = true;
+    return line;
+}
+
+// Gives every name that begins with ":" one generated name per instantiated
+// call, numbered program-wide in the order the names are met: the statement's
+// name first, then its arguments.
+void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames)
+{
+    auto addName = [&localNames](const std::string& word) {
+        if (word.empty() || word[0] != ':' || localNames.contains(word)) return;
+        std::string generated = word + "_" + std::to_string(gMacroLabelCounter++) + "^";
+        ReplaceAllOccurrences(generated, ":", "");
+        localNames.push_back({word, generated});
+    };
+    addName(statement.name);
+    for (int i = 0; i < statement.count; ++i) addName(statement.args[static_cast<size_t>(i)]);
+    ApplySubstitutions(statement, localNames);
+}
+
+// Instantiates `macro` for the call at `call`, inserting the emitted body
+// lines right after it. Returns the line that followed the call before.
+SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition call,
+                                   const cMacro& macro, int pass)
+{
+    const cStatement& formals = macro.signature;
+    call->macroCall = true;
+    if (call->statement.count != formals.count)
+        ReportMessage(ERROR, "Macro call has incorrect number of arguments.", *call);
+    call->handled = true;
+
+    expansion.trail += "    -> Called Macro '" + formals.name + "'\n";
+    const cStatement& actuals = call->statement;
+    const SourceLinePosition insertAt = std::next(call);
+
+    cNamedList<cDefine> localNames;
+    bool emitting = true;
+    int emitted = 0;
+    for (const std::string& bodyText : macro.body) {
+        // Formals in order: text brought in by one argument is open to the
+        // formals after it.
+        std::string text = bodyText;
+        for (int i = 0; i < formals.count; ++i) {
+            const size_t slot = static_cast<size_t>(i);
+            ReplaceAllOccurrences(text, formals.args[slot], actuals.args[slot]);
+        }
+
+        bool tooManyArguments = false;
+        cStatement statement = ParseStatement(text, &tooManyArguments);
+        ApplySubstitutions(statement);
+        LocaliseNames(statement, localNames);
+
+        if (statement.name == "!if") {
+            emitting = EvaluateMacroCondition(statement, emitting);
+        } else if (statement.name == "!endif") {
+            emitting = true;
+        } else if (emitting) {
+            cSourceLine line;
+            line.text = std::move(text);
+            line.statement = std::move(statement);
+            line.file = expansion.trail;
+            line.line = emitted++;
+            line.depth = pass;
+            line.listed = true;
+            const cSourceLine& placed = *expansion.lines.insert(insertAt, std::move(line));
+            // Expanded lines obey the same statement limit as written ones.
+            if (tooManyArguments) ReportMessage(ERROR, kTooManyArgumentsMessage, placed);
+        }
+    }
+    return insertAt;
+}
+
+// One pass: every line not yet handled is compared with the macros in
+// definition order; after a call is instantiated, the line that followed it
+// meets only the macros defined later and otherwise waits for the next pass.
+void RunPass(cExpansion& expansion, int pass)
+{
+    SourceLineList& lines = expansion.lines;
+    for (SourceLinePosition cursor = lines.begin(); cursor != lines.end();) {
+        int compared = -1;
+        // An instantiated call is handled; it is never instantiated again.
+        while (cursor != lines.end() && !cursor->handled) {
+            const int macro = gMacros.next(cursor->statement.name, compared);
+            if (macro == gMacros.npos) break;
+            cursor = InstantiateCall(expansion, cursor, gMacros[macro], pass);
+            compared = macro;
+        }
+        if (cursor != lines.end()) ++cursor;
+    }
+}
+
+// Replaces the top-level call at `call` by its block and returns the block's
+// "end_macro(0)" line.
+SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
+{
+    const SourceLinePosition following = std::next(call);
+    cExpansion expansion;
+    expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
+    expansion.lines.push_back(SyntheticLine("end_macro(0)"));
+    expansion.trail = "    ->" + call->file + "\n";
+
+    for (int pass = 1; pass <= kExpansionPasses; ++pass) RunPass(expansion, pass);
+
+    expansion.lines.insert(std::next(expansion.lines.begin()), SyntheticLine("start_macro(0)"));
+    const SourceLinePosition endLine = std::prev(expansion.lines.end());
+    gSourceLines.splice(following, expansion.lines);
+    return endLine;
+}
+
+} // namespace
+
+void ExpandMacros()
+{
+    gCurrentLine = gSourceLines.begin();
+    while (gCurrentLine != gSourceLines.end()) {
+        const cSourceLine& line = *gCurrentLine;
+        if (!line.handled && gMacros.contains(line.statement.name))
+            gCurrentLine = ExpandTopLevelCall(gCurrentLine);
+        else
+            ++gCurrentLine;
+    }
+}
