@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-cCaptureLibrary gEscapi;
+EscapiEntryPoints gEscapi{};
 
 namespace {
 
@@ -50,7 +50,7 @@ int LoadCaptureLibrary()
     void* library = OpenLibrary();
     if (!library)
         return 0;
-    cCaptureLibrary& e = gEscapi;
+    EscapiEntryPoints& e = gEscapi;
     const bool bound = Bind(library, "countCaptureDevices", e.countCaptureDevices) &
                        Bind(library, "initCapture", e.initCapture) &
                        Bind(library, "deinitCapture", e.deinitCapture) &

@@ -4,20 +4,9 @@
 
 #include "escapi.h"
 
-struct cCaptureLibrary {
-    CountCaptureDevicesProc countCaptureDevices = nullptr;
-    InitCaptureProc initCapture = nullptr;
-    DeinitCaptureProc deinitCapture = nullptr;
-    DoCaptureProc doCapture = nullptr;
-    IsCaptureDoneProc isCaptureDone = nullptr;
-    InitComProc initCOM = nullptr;
-    GetCaptureDeviceNameProc getCaptureDeviceName = nullptr;
-    EscapiVersionProc ESCAPIDLLVersion = nullptr;
-};
-
 // The entry points of the last successful binding; kept while the library
 // stays loaded, which is until the process ends.
-extern cCaptureLibrary gEscapi;
+extern EscapiEntryPoints gEscapi;
 
 // Binds the library afresh and returns the number of capture devices, or 0
 // when the library is missing, lacks an entry point or has the wrong version.

@@ -6,23 +6,31 @@
 // plug-in, would pull the application from under the host. So the plug-in
 // initialises the library only where no application exists yet, and shuts
 // down only what it started.
+//
+// A static object rather than ELF constructor and destructor functions: its
+// destructor runs with the other C++ static destructors, while wxWidgets'
+// own statics still exist, whereas an ELF destructor runs at exit only
+// after they are gone.
 #include <wx/app.h>
 #include <wx/init.h>
 
 namespace {
 
-bool gStartedWx = false;
+class cWxLifetime {
+public:
+    cWxLifetime() : bStarted(wxAppConsole::GetInstance() == nullptr && wxInitialize()) {}
+    ~cWxLifetime()
+    {
+        if (bStarted)
+            wxUninitialize();
+    }
+    cWxLifetime(const cWxLifetime&) = delete;
+    cWxLifetime& operator=(const cWxLifetime&) = delete;
 
-__attribute__((constructor)) void StartWx()
-{
-    if (wxTheApp == nullptr)
-        gStartedWx = wxInitialize();
-}
+private:
+    bool bStarted;
+};
 
-__attribute__((destructor)) void StopWx()
-{
-    if (gStartedWx)
-        wxUninitialize();
-}
+const cWxLifetime gWxLifetime;
 
 }  // namespace

@@ -35,6 +35,18 @@ typedef void (*InitComProc)(void);
 typedef void (*GetCaptureDeviceNameProc)(int device, char* name, int length);
 typedef int (*EscapiVersionProc)(void);
 
+/* The entry points as a loader keeps them once bound by name. */
+struct EscapiEntryPoints {
+    CountCaptureDevicesProc countCaptureDevices;
+    InitCaptureProc initCapture;
+    DeinitCaptureProc deinitCapture;
+    DoCaptureProc doCapture;
+    IsCaptureDoneProc isCaptureDone;
+    InitComProc initCOM;
+    GetCaptureDeviceNameProc getCaptureDeviceName;
+    EscapiVersionProc ESCAPIDLLVersion;
+};
+
 #ifdef __cplusplus
 }
 #endif
