@@ -160,7 +160,9 @@ cLoadResult cSimulation::Load(const std::string& path)
 
 std::string cSimulation::BindCore(const std::string& coreName)
 {
-    if (bFirstLoad) {
+    // A ready binding stays once made, also when the file that made it was
+    // refused before its first complete load.
+    if (pCore == nullptr) {
         std::string corePath = sProgramDir + "cores/" + coreName;
         pCore = new cCoreInterface(wxString(corePath.c_str(), wxConvFile));
     }

@@ -1,0 +1,331 @@
+// Stepping, running and the interrupt service against the fake core, call
+// by call.
+#include "HeadlessRunHost.h"
+#include "Instruction.h"
+#include "Interrupts.h"
+#include "RunLoop.h"
+#include "RunSession.h"
+#include "RunTexts.h"
+#include "Simulation.h"
+#include "Stepping.h"
+#include "TestSupport.h"
+#include "array/Array.h"
+#include "array/Register.h"
+#include "array/Variable.h"
+
+#include "CoreInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class RunControlTest : public ::testing::Test {
+protected:
+    // Loads a program for the fake core with two variables and two 2 x 2
+    // registers, and clears the core's log.
+    void Load(const std::vector<cFakeInstruction>& program, bool debugInfo = true)
+    {
+        cDescription d;
+        d.debugInfo = debugInfo ? "1" : "0";
+        d.variables = {"a", "b"};
+        d.registers = {"r0,2,2", "r1,2,2"};
+        d.objectCode = ObjectLines(program.size());
+        d.binaryCode = FakeCode(program);
+        cLoadResult result = sim.Load(dir.Write("run.olven", d.Text()));
+        ASSERT_TRUE(result.bLoaded) << result.sMessage;
+        core.ClearLog();
+    }
+
+    cTempDir dir;
+    cFakeCore core;
+    cSimulation sim{TestProgramDir()};
+    cHeadlessRunHost host;
+};
+
+const cFakeInstruction kNop{0, kFakeNop, 0, 0};
+const cFakeInstruction kEnd{0, kFakeEnd, 0, 0};
+
+} // namespace
+
+TEST_F(RunControlTest, OneInstructionAsksStrideSimulatesAndChecksResources)
+{
+    Load({kNop, {0, kFakeMissingResource, 0, 0}, kEnd});
+    EXPECT_TRUE(RunOneInstruction(sim, host, false));
+    EXPECT_EQ(sim.nPC, 1);
+    EXPECT_EQ(core.Log(), "GetSoftICWStride;Simulate(0);bResourceError;");
+    EXPECT_TRUE(host.runtimeErrors.empty());
+    RunOneInstruction(sim, host, true);
+    ASSERT_EQ(host.runtimeErrors.size(), 1u);
+    EXPECT_EQ(host.runtimeErrors[0], 2); // the index after the instruction
+    EXPECT_TRUE(host.macroErrors[0]);
+}
+
+TEST(RunTextsTest, RuntimeErrorBoxes)
+{
+    EXPECT_STREQ(kRuntimeErrorCaption, "RUNTIME ERROR!");
+    EXPECT_EQ(RuntimeErrorText(7, false),
+              "Cannot Find Resource! - Line: 7\nA resource has been accessed that does not exist.");
+    EXPECT_EQ(RuntimeErrorText(3, true),
+              "Cannot Find Resource! - Macro Error! Line: 3\nA resource has been accessed that does not exist.");
+}
+
+TEST_F(RunControlTest, IndexOutsideTheProgramIsTheEndAndIsNeverSimulated)
+{
+    for (int32_t target : {2, 99, -1}) {
+        Load({{0, kFakeJump, target, 0}, kNop});
+        RunOneInstruction(sim, host, false);
+        EXPECT_EQ(sim.nPC, target);
+        EXPECT_TRUE(IsProgramEnded(sim));
+        core.ClearLog();
+        EXPECT_FALSE(RunOneInstruction(sim, host, false));
+        EXPECT_EQ(core.Log().find("Simulate"), std::string::npos) << core.Log();
+    }
+}
+
+TEST_F(RunControlTest, EmptyProgramHasEndedAtOnce)
+{
+    Load({});
+    EXPECT_TRUE(IsProgramEnded(sim));
+    core.ClearLog();
+    EXPECT_FALSE(BeginRun(sim));
+    EXPECT_EQ(core.Log(), "bEndProgram;");
+}
+
+TEST_F(RunControlTest, StepWithDebugInfoRunsOneInstruction)
+{
+    Load({{0, kFakeMacroDepth, 1, 0}, kNop, {0, kFakeMacroDepth, -1, 0}, kEnd});
+    StepInstructions(sim, host);
+    EXPECT_EQ(sim.nPC, 1);
+    EXPECT_EQ(core.Log(), "GetSoftICWStride;Simulate(0);bResourceError;interrupt;");
+}
+
+TEST_F(RunControlTest, StepWithoutDebugInfoRunsThroughHiddenBreakpoints)
+{
+    Load({kNop, {0, kFakeMacroDepth, 1, 0}, {0, kFakeMissingResource, 0, 0}, kNop,
+          {0, kFakeMacroDepth, -1, 0}, kEnd},
+         false);
+    StepInstructions(sim, host);
+    EXPECT_EQ(sim.nPC, 1);
+    StepInstructions(sim, host); // start of the macro to its end
+    EXPECT_EQ(sim.nPC, 5);
+    ASSERT_EQ(host.runtimeErrors.size(), 1u);
+    EXPECT_EQ(host.runtimeErrors[0], 3);
+    EXPECT_TRUE(host.macroErrors[0]);
+}
+
+TEST_F(RunControlTest, HiddenBreakpointsStopAtTheEndOfTheProgram)
+{
+    Load({{0, kFakeMacroDepth, 1, 0}, kNop}, false);
+    StepInstructions(sim, host);
+    EXPECT_EQ(sim.nPC, 2);
+    EXPECT_EQ(core.Log().find("Simulate(2)"), std::string::npos);
+}
+
+struct cInterruptCase {
+    int32_t id;
+    bool served;
+    bool carriesArgument;
+    bool stops;
+};
+
+class InterruptService : public RunControlTest, public ::testing::WithParamInterface<cInterruptCase> {};
+
+TEST_P(InterruptService, ServesClearsAndAnswers)
+{
+    const cInterruptCase& c = GetParam();
+    Load({{0, kFakeInterrupt, c.id, 7}, kEnd});
+    RunOneInstruction(sim, host, false);
+    core.ClearLog();
+    EXPECT_EQ(ServiceInterrupt(*sim.pCore, host), c.stops);
+    std::string expected = "interrupt;interrupt_id;";
+    if (c.served) {
+        expected += c.carriesArgument ? "interrupt_data;ClearInterrupt;" : "ClearInterrupt;";
+        ASSERT_EQ(host.interrupts.size(), 1u);
+        EXPECT_EQ(host.interrupts[0].id, c.id);
+        EXPECT_EQ(host.interrupts[0].argument, c.carriesArgument ? 7 : 0);
+    } else {
+        EXPECT_TRUE(host.interrupts.empty());
+    }
+    EXPECT_EQ(core.Log(), expected);
+    // An unserved request stays pending for the next check.
+    core.ClearLog();
+    ServiceInterrupt(*sim.pCore, host);
+    EXPECT_EQ(core.Log().find("interrupt_id") != std::string::npos, !c.served);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, InterruptService,
+    ::testing::Values(cInterruptCase{4, true, false, true}, cInterruptCase{6, true, false, false},
+                      cInterruptCase{10, true, true, false}, cInterruptCase{11, true, false, false},
+                      cInterruptCase{12, true, true, false}, cInterruptCase{13, true, true, false},
+                      cInterruptCase{14, true, false, false}, cInterruptCase{15, true, false, false},
+                      cInterruptCase{16, true, true, false}, cInterruptCase{17, true, true, false},
+                      cInterruptCase{18, true, false, true}, cInterruptCase{19, true, false, true},
+                      cInterruptCase{20, true, false, true}, cInterruptCase{21, true, true, true},
+                      cInterruptCase{0, false, false, false}, cInterruptCase{5, false, false, false},
+                      cInterruptCase{7, false, false, false}, cInterruptCase{9, false, false, false},
+                      cInterruptCase{22, false, false, false}, cInterruptCase{-3, false, false, false}));
+
+TEST_F(RunControlTest, NoPendingRequestCallsOnlyInterrupt)
+{
+    Load({kNop});
+    EXPECT_FALSE(ServiceInterrupt(*sim.pCore, host));
+    EXPECT_EQ(core.Log(), "interrupt;");
+}
+
+TEST_F(RunControlTest, RunMakesItsCoreCallsInOrder)
+{
+    Load({kEnd});
+    cRunEnd end = RunHeadless(sim, host);
+    EXPECT_EQ(core.Log(),
+              "bEndProgram;StartModulesSimRun(0);StartModulesThreadRun(0);bEndProgram;"
+              "GetSoftICWStride;Simulate(0);bResourceError;bRedrawReg;interrupt;bEndProgram;"
+              "StopModulesThreadRun(0);StopModulesSimRun(0);bBreakPoint;bEndProgram;");
+    EXPECT_TRUE(end.bFinished);
+    EXPECT_FALSE(end.bBreakPoint);
+}
+
+TEST_F(RunControlTest, RunRedrawsOnRequestAndWritesThroughTheRecords)
+{
+    Load({{0, kFakeSetVariable, 1, 42}, {0, kFakeFillRegister, 1, 3}, {0, kFakeRedraw, 1, 0},
+          {0, kFakeInterrupt, 10, 1}, kNop});
+    cRunEnd end = RunHeadless(sim, host);
+    EXPECT_TRUE(end.bFinished); // ran off the last instruction
+    EXPECT_EQ(sim.nPC, 5);
+    EXPECT_EQ(sim.pVariables[1]->value, 42.0f);
+    EXPECT_EQ(sim.pRegisters[1]->data->Get(1, 1), 3.0f);
+    EXPECT_TRUE(sim.pRegisters[1]->dirty);
+    EXPECT_EQ(host.redrawnRegisters, std::vector<int32_t>{1});
+    ASSERT_EQ(host.interrupts.size(), 1u);
+    EXPECT_EQ(host.interrupts[0].id, ShowRegister);
+    EXPECT_EQ(core.Log().find("Simulate(5)"), std::string::npos);
+}
+
+TEST_F(RunControlTest, StoppingInterruptEndsTheRunAtItsInstruction)
+{
+    Load({kNop, {0, kFakeBreakpoint, 0, 0}, kNop, kEnd});
+    cRunEnd end = RunHeadless(sim, host);
+    EXPECT_TRUE(end.bBreakPoint);
+    EXPECT_FALSE(end.bFinished);
+    EXPECT_EQ(sim.nPC, 2);
+    // The run goes on from there.
+    host = cHeadlessRunHost();
+    end = RunHeadless(sim, host);
+    EXPECT_TRUE(end.bFinished);
+}
+
+TEST_F(RunControlTest, QueuedStopperAndSafeModeAreMadeBeforeTheNextInstruction)
+{
+    Load({kNop, kNop, kNop, kNop, kEnd});
+    cRunLoop loop(sim, host);
+    loop.QueueConfigure(1);
+    loop.QueueStopper(3);
+    loop.Run();
+    EXPECT_NE(core.Log().find("StartModulesThreadRun(0);bEndProgram;Configure(1);SetPCStopper(3);"
+                              "GetSoftICWStride;Simulate(0);"),
+              std::string::npos);
+    EXPECT_EQ(sim.nPC, 3);
+    EXPECT_EQ(host.interrupts.size(), 1u);
+    loop.QueueStopper(-1);
+    loop.CarryOutQueuedCalls(host); // what EndRun does after the worker ended
+    EXPECT_NE(core.Log().find("SetPCStopper(-1)"), std::string::npos);
+}
+
+namespace {
+
+// Asks for a reset the first time the core shows a register, as Reset
+// pressed during a run would.
+class cResettingHost : public cHeadlessRunHost {
+public:
+    cRunLoop* pLoop = nullptr;
+    void ServeInterrupt(CoreInterruptId id, int32_t argument) override
+    {
+        cHeadlessRunHost::ServeInterrupt(id, argument);
+        if (interrupts.size() == 1) {
+            pLoop->QueueReset();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RunControlTest, ResetDuringARunGoesOnFromAddressZero)
+{
+    Load({{0, kFakeSetVariable, 0, 5}, {0, kFakeFillRegister, 0, 9}, {0, kFakeInterrupt, 10, 0}, kEnd});
+    cResettingHost resetting;
+    cRunLoop loop(sim, resetting);
+    resetting.pLoop = &loop;
+    loop.Run();
+    EXPECT_EQ(resetting.resets, 1);
+    EXPECT_EQ(resetting.interrupts.size(), 2u); // the program ran twice
+    std::string log = core.Log();
+    EXPECT_NE(log.find("ClearInterrupt;bEndProgram;Reset;GetSoftICWStride;Simulate(0)"), std::string::npos)
+        << log;
+    EXPECT_EQ(sim.nPC, 4);
+}
+
+TEST_F(RunControlTest, ResetSimulationZeroesRecordsAndReturnsToZero)
+{
+    Load({{0, kFakeSetVariable, 0, 5}, {0, kFakeFillRegister, 1, 9}, kEnd});
+    RunOneInstruction(sim, host, false);
+    RunOneInstruction(sim, host, false);
+    sim.pRegisters[1]->Render();
+    ResetSimulation(sim);
+    EXPECT_EQ(sim.nPC, 0);
+    EXPECT_EQ(sim.pVariables[0]->value, 0.0f);
+    EXPECT_EQ(sim.pRegisters[1]->data->Get(0, 0), 0.0f);
+    EXPECT_TRUE(sim.pRegisters[1]->dirty);
+    EXPECT_NE(core.Log().find("Reset;"), std::string::npos);
+}
+
+TEST_F(RunControlTest, StopFromAnotherThreadEndsAnEndlessRun)
+{
+    Load({kNop, {0, kFakeJump, 0, 0}});
+    cRunLoop loop(sim, host);
+    std::thread worker([&loop] { loop.Run(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    loop.RequestStop();
+    worker.join();
+    std::string log = core.Log();
+    EXPECT_EQ(log.rfind("StopModulesThreadRun(0);"), log.size() - std::string("StopModulesThreadRun(0);").size());
+}
+
+TEST_F(RunControlTest, StopRequestedBeforeTheWorkerStartsIsNotLost)
+{
+    Load({{0, kFakeJump, 0, 0}});
+    cRunLoop loop(sim, host);
+    loop.RequestStop();
+    loop.Run();
+    EXPECT_EQ(core.Log().find("Simulate"), std::string::npos);
+}
+
+struct cRowCase {
+    const char* text;
+    eRunToRow kind;
+    int32_t address;
+};
+
+class RunToRows : public ::testing::TestWithParam<cRowCase> {};
+
+TEST_P(RunToRows, AddressShownInTheRow)
+{
+    int32_t address = -100;
+    EXPECT_EQ(RunToAddress(GetParam().text, address), GetParam().kind);
+    if (GetParam().kind == eRunToRow::Address) {
+        EXPECT_EQ(address, GetParam().address);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunToRows,
+                         ::testing::Values(cRowCase{"   12    : a = 1", eRunToRow::Address, 12},
+                                           cRowCase{"    3 [+]:  call()", eRunToRow::Address, 3},
+                                           cRowCase{"         : ; comment", eRunToRow::NoCode, 0},
+                                           cRowCase{"      [-]:  call()", eRunToRow::NoCode, 0},
+                                           cRowCase{"", eRunToRow::NoCode, 0},
+                                           cRowCase{" 1 2 : x", eRunToRow::Address, 12},
+                                           cRowCase{"12a: x", eRunToRow::Unknown, 0},
+                                           cRowCase{"99999999999: x", eRunToRow::Unknown, 0},
+                                           cRowCase{"no colon at all", eRunToRow::Unknown, 0}));
