@@ -115,7 +115,8 @@ void RelayServer::Handle(Client& client, Message& message) {
       Drop(client);
     return;
   }
-  if (message.type != MessageType::Data && message.type != MessageType::Request) {
+  if ((message.type != MessageType::Data && message.type != MessageType::Request) ||
+      !IsValidName(message.name)) {
     Drop(client);
     return;
   }

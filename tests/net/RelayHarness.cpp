@@ -1,0 +1,97 @@
+#include "RelayHarness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr auto kPatience = std::chrono::seconds(5);
+}
+
+bool AwaitPacket(qnet::QnetClient& client, const std::string& peer) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (client.CountPackets(peer) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    client.Poll(10);
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer) {
+  if (!AwaitPacket(client, peer)) return {};
+  std::vector<std::uint8_t> packet(qnet::kMaxPacketSize);
+  std::size_t size = 0;
+  EXPECT_TRUE(client.TakePacket(peer, packet.data(), packet.size(), size));
+  packet.resize(size);
+  return packet;
+}
+
+void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::QnetClient& to,
+                     const std::string& toName, const std::vector<std::uint8_t>& packet) {
+  ASSERT_TRUE(from.Send(toName, packet.data(), packet.size()));
+  ASSERT_TRUE(AwaitPacket(to, fromName)) << fromName << " -> " << toName;
+  EXPECT_EQ(TakeNext(to, fromName), packet);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
+                                  const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> out;
+  qnet::AppendMessage(out, type, name, payload.data(), payload.size());
+  return out;
+}
+
+RawConnection::RawConnection(std::uint16_t port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RawConnection::Write(const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (written <= 0) return;  // the relay may already have hung up
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+bool RawConnection::ClosedByPeerWithin(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::vector<std::uint8_t> sink(1 << 16);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t got = ::recv(fd_, sink.data(), sink.size(), 0);
+    if (got <= 0) return true;  // end of stream or reset
+  }
+}
+
+std::vector<std::uint8_t> RawConnection::Read(std::size_t size) {
+  std::vector<std::uint8_t> bytes;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (bytes.size() < size && std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 100) <= 0) continue;
+    std::uint8_t chunk[4096];
+    const ssize_t got = ::recv(fd_, chunk, std::min(sizeof chunk, size - bytes.size()), 0);
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return bytes;
+}

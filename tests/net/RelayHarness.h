@@ -1,0 +1,74 @@
+// A relay served on a thread of the test program, on a free loopback port,
+// and helpers to talk to it as a well-behaved client or as a raw socket.
+#ifndef OLVEN_TESTS_NET_RELAYHARNESS_H
+#define OLVEN_TESTS_NET_RELAYHARNESS_H
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QnetClient.h"
+#include "QnetWire.h"
+#include "RelayServer.h"
+
+class RelayThread {
+ public:
+  explicit RelayThread(qnet::RelayConfig config = {}) {
+    config.bindAddress = "127.0.0.1";
+    config.port = 0;
+    server_ = std::make_unique<qnet::RelayServer>(config);
+    std::string error;
+    started_ = server_->Start(error);
+    EXPECT_TRUE(started_) << error;
+    if (started_) thread_ = std::thread([this] { server_->Run(); });
+  }
+  ~RelayThread() {
+    if (started_) {
+      server_->Stop();
+      thread_.join();
+    }
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(server_->Port()); }
+  std::uint16_t Port() const { return server_->Port(); }
+
+ private:
+  std::unique_ptr<qnet::RelayServer> server_;
+  std::thread thread_;
+  bool started_ = false;
+};
+
+// Polls client until a packet from peer waits, for at most five seconds.
+bool AwaitPacket(qnet::QnetClient& client, const std::string& peer);
+// Takes the next packet from peer, waiting for it; empty when none came.
+std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer);
+// Sends a packet from one client and checks that the other receives it whole.
+void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::QnetClient& to,
+                     const std::string& toName, const std::vector<std::uint8_t>& packet);
+
+std::vector<std::uint8_t> Bytes(const std::string& text);
+
+// A blocking TCP connection that speaks whatever bytes the test gives it.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port);
+  ~RawConnection();
+  bool IsOpen() const { return fd_ >= 0; }
+  void Write(const std::vector<std::uint8_t>& bytes);
+  // Reads until the relay closes the connection, for at most timeout.
+  bool ClosedByPeerWithin(std::chrono::milliseconds timeout);
+  // Reads exactly size bytes, for at most five seconds.
+  std::vector<std::uint8_t> Read(std::size_t size);
+
+ private:
+  int fd_ = -1;
+};
+
+std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
+                                  const std::vector<std::uint8_t>& payload = {});
+
+#endif
