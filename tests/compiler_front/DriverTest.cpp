@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -39,6 +41,28 @@ cRun RunCompiler(const std::string& program, const std::vector<std::string>& arg
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// Every "(Elapsed <seconds>s)" with six decimals becomes "(Elapsed Ts)";
+// a reading in any other form is left as it is and so fails the comparison.
+std::string MaskElapsed(const std::string& out)
+{
+    const std::string opening = "(Elapsed ";
+    std::string masked;
+    size_t from = 0;
+    for (size_t at = out.find(opening); at != std::string::npos; at = out.find(opening, from)) {
+        size_t end = at + opening.size();
+        const size_t digits = end;
+        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+        const bool wellFormed = end > digits && out.compare(end, 1, ".") == 0 && end + 7 < out.size() &&
+                                std::all_of(out.begin() + end + 1, out.begin() + end + 7,
+                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+                                out.compare(end + 7, 2, "s)") == 0;
+        masked += out.substr(from, at - from);
+        masked += wellFormed ? "(Elapsed Ts)" : opening;
+        from = wellFormed ? end + 9 : at + opening.size();
+    }
+    return masked + out.substr(from);
 }
 
 const std::string kBanner = "OLVEN Flexible Compiler 3.0\n";
@@ -107,15 +131,23 @@ TEST(Driver, MissingMainFileIsAnError)
     EXPECT_EQ(run.status, 255);
 }
 
+// A copy of the compiler in a fresh folder: its include/, plugins/ and
+// cores/ folders are the ones beside it.
+std::string CopyCompiler(const cTempDir& dir)
+{
+    const std::string program = dir / "bin/OlvenComp";
+    std::filesystem::create_directories(dir / "bin/cores");
+    std::filesystem::copy_file(OLVEN_COMPILER_PATH, program);
+    return program;
+}
+
 // The include folders are beside the running program, wherever it is
 // started from: a copy of the compiler in a fresh folder finds its own
 // plugins/ folder.
 TEST(Driver, IncludeFoldersAreBesideTheProgram)
 {
     cTempDir dir;
-    const std::string program = dir / "bin/OlvenComp";
-    std::filesystem::create_directories(dir / "bin");
-    std::filesystem::copy_file(OLVEN_COMPILER_PATH, program);
+    const std::string program = CopyCompiler(dir);
     const std::string plugin = dir.Write("bin/plugins/only_here.ovs", "x = 1\n!slider(broken)");
     const std::string script = dir.Write("s.ovs", "!include('only_here.ovs')\n");
 
@@ -126,5 +158,55 @@ TEST(Driver, IncludeFoldersAreBesideTheProgram)
                            "Compile Result 0 INFOS, 0 WARNINGS, 1 ERRORS\nCOMPILATION FAILED");
     EXPECT_EQ(run.status, 255);
 }
+
+#ifdef OLVEN_FRONT_TEST_CORE
+TEST(Driver, SuccessfulCompilationPrintsPhasesAndSummary)
+{
+    cTempDir dir;
+    const std::string program = CopyCompiler(dir);
+    std::filesystem::copy_file(OLVEN_FRONT_TEST_CORE, dir / "bin/cores/front_core.so");
+    const std::string script = dir.Write("demo.ovs",
+                                         "!compile(front_core)\n"
+                                         "!import('m')\n"
+                                         "!create_reg(a, 4, 4)\n"
+                                         "!create_kernel(k, 1, 2)\n"
+                                         "!create_linkmap(l)\n"
+                                         "!define(N, 3)\n"
+                                         "!validate(load, v, n)\n"
+                                         "x = N\n"
+                                         "print('hi')\n");
+
+    const cRun run = RunCompiler(program, {script});
+    const std::string out = MaskElapsed(run.out);
+    const std::string writerStart = "\nCREATING COMPILED CODE:\n";
+    const std::string writerEnd = "COMPILED CODE COMPLETE (Elapsed Ts)\n";
+    const size_t writerAt = out.find(writerStart);
+    const size_t summaryAt = out.find(writerEnd);
+    ASSERT_TRUE(writerAt != std::string::npos && summaryAt != std::string::npos) << run.out;
+
+    // Between these two the core loader may say what it loads.
+    EXPECT_EQ(out.substr(0, writerAt), kBanner + kGathering +
+                                           "COMPLETED FILE GATHERING and PRE-PROCESSING (Elapsed Ts)\n"
+                                           "STARTED MACRO EXPANSION\n"
+                                           "COMPLETED MACRO EXPANSION (Elapsed Ts)\n"
+                                           "STARTED OBJECT-CODE COMPILATION\n"
+                                           "COMPLETED OBJECT-CODE COMPILATION (Elapsed Ts)\n");
+    const std::string summary = out.substr(summaryAt + writerEnd.size());
+    const size_t resultAt = summary.find("\nCompile Result ");
+    EXPECT_EQ(summary.substr(0, resultAt),
+              "\nCompile Summary:\tResources:\n"
+              "~~~~~~~~~~~~~~~~\t~~~~~~~~~~\n"
+              "Modules Loaded: 1\tRegisters: 1\n"
+              "Macros Defined: 0\tKernels:   1\n"
+              "Constants:      1\tStrings:   2\n"  // 'm' and 'hi'
+              "Validity Rules: 1\tLinkmaps:  1\n"
+              "Total Lines:    10\tVariables: 1\n"
+              "Final Length:   2\t\n");
+    const std::string success = " 0 ERRORS\n\nCOMPILATION SUCCESSFUL (Elapsed Ts)\n";
+    EXPECT_EQ(summary.substr(summary.size() - std::min(summary.size(), success.size())), success);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "demo.olven"));
+}
+#endif
 
 } // namespace
