@@ -60,8 +60,11 @@ private:
     std::unordered_map<const cSourceLine*, int> frameOfLine_;
 };
 
+// A NUL byte cannot stand in a file name; the system would read the path
+// only up to it and so open a file other than the one named.
 bool IsExistingFile(const std::string& path)
 {
+    if (path.find('\0') != std::string::npos) return false;
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
 }

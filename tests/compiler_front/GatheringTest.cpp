@@ -91,6 +91,10 @@ TEST(GatheringDeathTest, IncludeErrors)
 
     ExpectGatheringFails(dir, "!include('none.ovs')", "Could not find file to include: " + dir.WithSlash() +
                                                           "plugins/none.ovs");
+    // The name up to the NUL byte exists, the name as written does not.
+    const std::string withNul("self.ovs\0x", 10);
+    ExpectGatheringFails(dir, "!include(" + withNul + ")",
+                         "Could not find file to include: " + dir.WithSlash() + "plugins/" + withNul);
     ExpectGatheringFails(dir, "!include(a.ovs, b.ovs)",
                          "Include specifies no file. Example: '!include('headerfile.ovs')");
     ExpectGatheringFails(dir, "!include('self.ovs')",
