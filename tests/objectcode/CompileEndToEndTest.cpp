@@ -261,6 +261,22 @@ TEST(CompileEndToEnd, CoreNamedByAbsolutePathIsLoadedAsWritten)
     EXPECT_NE(run.out.find("LOADING: " + kCores + "recording_core.so\n"), std::string::npos) << run.out;
 }
 
+#ifdef OBJCODE_HAVE_REFCORE
+// A core named without a path or extension comes from the program's cores/.
+TEST(CompileEndToEnd, ShippedCoreIsFoundInTheProgramsCoresFolder)
+{
+    cWorkFolder work;
+    work.Write("main.ovs", "!include('refcore.ovs')\nx = 1\ny = x + 2\nend\n");
+    const cCompilerRun run = work.Compile("main.ovs");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("LOADING: " + ProgramDirectory() + "cores/refcore\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("WARNING: "), std::string::npos) << run.out;
+    const std::string binary = SplitDescription(ReadBytes(work / "main.olven")).second;
+    EXPECT_FALSE(binary.empty());
+    EXPECT_EQ(binary.size() % 3, 0u);
+}
+#endif
+
 TEST(CompileEndToEnd, CarriageReturnsStayOnlyInUserScriptLines)
 {
     cWorkFolder work;
