@@ -249,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         cCoreErrorCase{"NegativeStride", "!compile('recording_core.so')\nx = 1\n", {{TEST_CORE_STRIDE, "-16"}},
                        kStride + "-16 bytes"},
         cCoreErrorCase{"StrideBeyondTheBuffer", "!compile('recording_core.so')\nx = 1\n",
-                       {{TEST_CORE_STRIDE, "4097"}}, kStride + "4097 bytes"}),
+                       {{TEST_CORE_STRIDE, "4097"}}, kStride + "4097 bytes"},
+        cCoreErrorCase{"StrideChangedWhileEncoding", "!compile('recording_core.so')\nx = 1\n",
+                       {{TEST_CORE_STRIDE, "16"}, {TEST_CORE_STRIDE_LATER, "32"}},
+                       "ERROR: Simulation core changed its instruction size while encoding\n"
+                       "    ->Source Location: main.ovs (line 1)\n"}),
     [](const testing::TestParamInfo<cCoreErrorCase>& info) { return info.param.name; });
 
 TEST(CompileEndToEnd, CoreNamedByAbsolutePathIsLoadedAsWritten)

@@ -60,8 +60,10 @@ static void LogInstruction(const CoreInstruction* instruction)
 
 EXPORT int32_t GetSoftICWStride(void)
 {
+    static int calls = 0;
     Log("GetSoftICWStride");
-    return EnvInt(TEST_CORE_STRIDE, TEST_CORE_DEFAULT_STRIDE);
+    const int32_t stride = EnvInt(TEST_CORE_STRIDE, TEST_CORE_DEFAULT_STRIDE);
+    return ++calls > 1 ? EnvInt(TEST_CORE_STRIDE_LATER, stride) : stride;
 }
 
 EXPORT int32_t CreateSoftwareICW(uint8_t* output, int32_t* length, const CoreInstruction* instruction)

@@ -14,6 +14,7 @@ static inline uint8_t TestCoreByte(int32_t address, int32_t k)
  * report, and the encoding length to report (default: half the stride). */
 #define TEST_CORE_LOG "OLVEN_TEST_CORE_LOG"
 #define TEST_CORE_STRIDE "OLVEN_TEST_CORE_STRIDE"
+#define TEST_CORE_STRIDE_LATER "OLVEN_TEST_CORE_STRIDE_LATER" /* from the 2nd call of GetSoftICWStride on */
 #define TEST_CORE_LENGTH "OLVEN_TEST_CORE_LENGTH"
 #define TEST_CORE_DEFAULT_STRIDE 16
 
