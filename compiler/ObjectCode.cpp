@@ -25,16 +25,22 @@ void Reclassify(cSourceLine& line)
     if (BeginsWith(line.statement.name, "#")) line.label = line.handled = true;
 }
 
+// A collected label and the line that defines it.
+struct cLabelLine {
+    int label;  // position in gLabels
+    SourceLinePosition line;
+};
+
 // Records the label of the line at gCurrentLine. Its address is filled in
 // once the final numbering is known.
-void CollectLabel(cSourceLine& line, std::vector<SourceLinePosition>& labelLines)
+void CollectLabel(cSourceLine& line, std::vector<cLabelLine>& labelLines)
 {
     const std::string& name = line.statement.name;
     if (gLabels.contains(name)) ReportMessage(ERROR, "This Label has already been defined: " + name, line);
     ReportMessage(INFO, "Found a label: " + name, line);
     line.label = line.handled = true;
+    labelLines.push_back({gLabels.size(), gCurrentLine});
     gLabels.push_back({name, 0});
-    labelLines.push_back(gCurrentLine);
 }
 
 // Every 'quoted' argument, of any line, goes to the string table and is
@@ -64,11 +70,10 @@ void DecideCode(cSourceLine& line)
     if (line.code) line.handled = false;
 }
 
-// Labels, strings and the code flag. Returns the label lines in the order
-// of gLabels.
-std::vector<SourceLinePosition> FirstPass()
+// Labels, strings and the code flag. Returns the label lines.
+std::vector<cLabelLine> FirstPass()
 {
-    std::vector<SourceLinePosition> labelLines;
+    std::vector<cLabelLine> labelLines;
     for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
         cSourceLine& line = *gCurrentLine;
         // Label lines kept inside macro definitions carry the directive flag.
@@ -81,9 +86,9 @@ std::vector<SourceLinePosition> FirstPass()
 
 // A label line is handled, so its address is that of the next instruction;
 // a label after the last instruction stands for the end of the program.
-void SetLabelAddresses(const std::vector<SourceLinePosition>& labelLines)
+void SetLabelAddresses(const std::vector<cLabelLine>& labelLines)
 {
-    for (size_t i = 0; i < labelLines.size(); ++i) gLabels[static_cast<int>(i)].address = labelLines[i]->address;
+    for (const cLabelLine& labelLine : labelLines) gLabels[labelLine.label].address = labelLine.line->address;
 }
 
 cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
@@ -138,7 +143,7 @@ void PrepareObjectCode()
 
 void CompileObjectCode(cObjectCode& objectCode)
 {
-    const std::vector<SourceLinePosition> labelLines = FirstPass();
+    const std::vector<cLabelLine> labelLines = FirstPass();
     NumberLines();
     SetLabelAddresses(labelLines);
     SecondPass(objectCode);
