@@ -30,23 +30,21 @@ public:
         return found == frameOfLine_.end() ? 0 : found->second;
     }
 
-    bool IsOnChain(int frame, const std::string& path) const
+    bool IsOnChain(int frame, const std::string& identity) const
     {
-        const std::string identity = Identity(path);
         for (; frame >= 0; frame = frames_[frame].parent)
             if (frames_[frame].identity == identity) return true;
         return false;
     }
 
     // Lines of the list are never moved, so their addresses identify them.
-    void Open(const std::string& path, int parent, SourceLinePosition first, SourceLinePosition end)
+    void Open(const std::string& identity, int parent, SourceLinePosition first, SourceLinePosition end)
     {
         const int frame = static_cast<int>(frames_.size());
-        frames_.push_back({Identity(path), parent});
+        frames_.push_back({identity, parent});
         for (auto it = first; it != end; ++it) frameOfLine_[&*it] = frame;
     }
 
-private:
     // The same file reached by different spellings ("a.ovs", "./a.ovs", a
     // link) must count as the same file.
     static std::string Identity(const std::string& path)
@@ -56,6 +54,7 @@ private:
         return error ? path : canonical.string();
     }
 
+private:
     std::vector<cIncludeFrame> frames_;
     std::unordered_map<const cSourceLine*, int> frameOfLine_;
 };
@@ -102,11 +101,12 @@ void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
     if (!taken) ReportMessage(ERROR, "Could not find file to include: " + candidates[2], line);
 
     const int parent = chains.FrameOf(line);
-    if (chains.IsOnChain(parent, *taken))
+    const std::string identity = cIncludeChains::Identity(*taken);
+    if (chains.IsOnChain(parent, identity))
         ReportMessage(ERROR, "Include file includes itself (directly or through other files): " + *taken, line);
 
     if (ReadSourceFile(*taken, insertAt) == -1) ReportMessage(ERROR, "Include file cannot be opened.", line);
-    chains.Open(*taken, parent, std::next(gCurrentLine), insertAt);
+    chains.Open(identity, parent, std::next(gCurrentLine), insertAt);
 }
 
 void Classify(cSourceLine& line)
