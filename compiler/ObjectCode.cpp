@@ -114,6 +114,9 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 
 void SecondPass(cObjectCode& objectCode)
 {
+    size_t codeLines = 0;
+    for (const cSourceLine& line : gSourceLines) codeLines += line.code ? 1 : 0;
+    objectCode.instructions.reserve(codeLines);
     objectCode.listedLines = 0;
     for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
         const cSourceLine& line = *gCurrentLine;

@@ -51,6 +51,7 @@ int32_t IdValue(const std::string& text)
 // then the type word. False when the text is no typed reference.
 bool ResolveTypedReference(const std::string& text, cOperand& operand)
 {
+    if (text.find_first_of("[]") == std::string::npos) return false;  // the common case, without splitting
     const std::vector<cToken> tokens = SplitKeepingEmpty(text, "[]");
     if (tokens.size() < 2) return false;
     const std::string& typeWord = tokens[0].text;
