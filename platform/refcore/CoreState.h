@@ -9,7 +9,8 @@
  * Behaviour that the instruction table leaves open, decided here:
  * - Operands beyond an instruction's form are ignored. A missing resource is
  *   detected before anything is written: an instruction is carried out whole
- *   or not at all.
+ *   or not at all. An `if` with a missing resource does nothing, so the
+ *   instructions after it run.
  * - A scalar used as an index (slider, module) or a coordinate (get, set) is
  *   truncated toward zero; NaN and infinities are out of range. Scalars that
  *   become interrupt arguments (numeric_x, numeric_y) and module operation
@@ -39,7 +40,11 @@
  * - The core cannot know the program's length: a jump target (a LABEL
  *   operand) must not be negative, and the simulator checks the returned index
  *   against its binary code.
- * - Modules stay loaded from one LinkModules to the next.
+ * - Modules stay loaded from one LinkModules to the next; unloading the core
+ *   does not close them (at process exit their own finalisers may already
+ *   have run). A module call gets at most the seven operands of its form, so
+ *   the include file accepts every `module` form with the letter a and the
+ *   core checks each operand when the call runs.
  */
 #ifndef OLVEN_REFCORE_CORESTATE_H
 #define OLVEN_REFCORE_CORESTATE_H
