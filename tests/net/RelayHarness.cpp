@@ -6,12 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-constexpr auto kPatience = std::chrono::seconds(5);
-}
-
-bool AwaitPacket(qnet::QnetClient& client, const std::string& peer) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (client.CountPackets(peer) == 0) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     client.Poll(10);
@@ -19,8 +15,9 @@ bool AwaitPacket(qnet::QnetClient& client, const std::string& peer) {
   return true;
 }
 
-std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer) {
-  if (!AwaitPacket(client, peer)) return {};
+std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer,
+                                   std::chrono::milliseconds patience) {
+  if (!AwaitPacket(client, peer, patience)) return {};
   std::vector<std::uint8_t> packet(qnet::kMaxPacketSize);
   std::size_t size = 0;
   EXPECT_TRUE(client.TakePacket(peer, packet.data(), packet.size(), size));

@@ -42,10 +42,14 @@ class RelayThread {
   bool started_ = false;
 };
 
-// Polls client until a packet from peer waits, for at most five seconds.
-bool AwaitPacket(qnet::QnetClient& client, const std::string& peer);
+constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(5);
+
+// Polls client until a packet from peer waits, for at most patience.
+bool AwaitPacket(qnet::QnetClient& client, const std::string& peer,
+                 std::chrono::milliseconds patience = kPatience);
 // Takes the next packet from peer, waiting for it; empty when none came.
-std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer);
+std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer,
+                                   std::chrono::milliseconds patience = kPatience);
 // Sends a packet from one client and checks that the other receives it whole.
 void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::QnetClient& to,
                      const std::string& toName, const std::vector<std::uint8_t>& packet);

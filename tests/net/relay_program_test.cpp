@@ -1,67 +1,28 @@
 // The qnet-relay program: its command line, the port it reports, and a
 // clean stop on SIGTERM.
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "RelayHarness.h"
-
-extern char** environ;
 
 namespace {
 
 const char kRelayPath[] = OLVEN_BIN_DIR "/qnet-relay";
 
-// qnet-relay as a child process with its standard output on a pipe.
-class RelayProcess {
+// qnet-relay with the given arguments.
+class RelayProcess : public ChildProcess {
  public:
-  explicit RelayProcess(std::vector<std::string> args) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    args.insert(args.begin(), kRelayPath);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, kRelayPath, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    output_ = ::fdopen(out[0], "r");
-  }
-  ~RelayProcess() {
-    if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (output_ != nullptr) std::fclose(output_);
-  }
-  std::string FirstLine() {
-    char line[256] = {};
-    return output_ != nullptr && std::fgets(line, sizeof line, output_) != nullptr ? line : "";
-  }
-  void Signal(int number) { ::kill(pid_, number); }
-  // The exit status, or -1 when the program did not exit normally.
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool Started() const { return pid_ > 0; }
+  explicit RelayProcess(std::vector<std::string> args) : ChildProcess(WithProgram(std::move(args))) {}
+  std::string FirstLine() { return ReadLine(); }
 
  private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
-  bool waited_ = false;
+  static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), kRelayPath);
+    return args;
+  }
 };
 
 TEST(RelayProgramTest, ReportsItsPortServesClientsAndStopsOnSigterm) {
