@@ -1,0 +1,21 @@
+#include "Macros.h"
+
+void ReplaceAllOccurrences(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return;
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+
+    // Built into a fresh string so that a long line with many hits stays linear.
+    std::string result;
+    result.reserve(text.size());
+    size_t copied = 0;
+    while (at != std::string::npos) {
+        result.append(text, copied, at - copied);
+        result += to;
+        copied = at + from.size();
+        at = text.find(from, copied);
+    }
+    result.append(text, copied, std::string::npos);
+    text.swap(result);
+}
