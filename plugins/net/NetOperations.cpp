@@ -12,9 +12,10 @@
 namespace {
 
 constexpr std::chrono::milliseconds kSettleAfterConnect(1000);
-constexpr std::int32_t kPollAfterConnectMs = 10;
-constexpr std::int32_t kPollBeforeSendMs = 10;
-constexpr std::int32_t kPollWhileWaitingMs = 1;
+// PollNetwork's argument after a connect, on a poll and before a frame is
+// sent; and inside the receive waits.
+constexpr std::int32_t kRegularPollMs = 10;
+constexpr std::int32_t kWaitingPollMs = 1;
 constexpr std::size_t kLargestSentPacket = std::numeric_limits<std::int32_t>::max();
 
 void Connect(void* a1, void* a2, void* a3, void* a4) {
@@ -23,19 +24,19 @@ void Connect(void* a1, void* a2, void* a3, void* a4) {
   if (!net.loaded || q.Connect == nullptr || q.PollNetwork == nullptr) return;
   net.connected = q.Connect(a1, a2, a3, a4) == 0;
   std::this_thread::sleep_for(kSettleAfterConnect);
-  q.PollNetwork(kPollAfterConnectMs);
+  q.PollNetwork(kRegularPollMs);
 }
 
 void Poll() {
   const NetState& net = Net();
-  if (net.connected && net.qclient.PollNetwork != nullptr) net.qclient.PollNetwork(kPollAfterConnectMs);
+  if (net.connected && net.qclient.PollNetwork != nullptr) net.qclient.PollNetwork(kRegularPollMs);
 }
 
 void SendFrame(void* widthArg, void* heightArg, void* cells, void* peer) {
   const NetState& net = Net();
   const QClientBinding& q = net.qclient;
   if (!net.connected || q.PollNetwork == nullptr || q.SendPacketTo == nullptr) return;
-  q.PollNetwork(kPollBeforeSendMs);
+  q.PollNetwork(kRegularPollMs);
   FrameShape shape;
   if (!ShapeFromArguments(widthArg, heightArg, kLargestSentPacket, shape)) return;
   if (shape.cells > 0 && cells == nullptr) return;
@@ -62,9 +63,9 @@ bool CanReceive(const NetState& net) {
 std::int32_t AwaitPacket(const NetState& net, void* peer) {
   const QClientBinding& q = net.qclient;
   std::int32_t length = kReceiveBufferSize;
-  q.PollNetwork(kPollWhileWaitingMs);
+  q.PollNetwork(kWaitingPollMs);
   while (!q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) {
-    q.PollNetwork(kPollWhileWaitingMs);
+    q.PollNetwork(kWaitingPollMs);
     length = kReceiveBufferSize;
   }
   return length;
