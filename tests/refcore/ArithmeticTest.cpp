@@ -7,7 +7,7 @@
 namespace refcore_test {
 namespace {
 
-using ArithmeticTest = CoreFixture;
+using RefcoreArithmetic = CoreFixture;
 
 struct ScalarCase {
     const char* name;
@@ -16,7 +16,7 @@ struct ScalarCase {
     float expected;
 };
 
-TEST_F(ArithmeticTest, ScalarArithmeticStoresIeeeResultsInTheVariable)
+TEST_F(RefcoreArithmetic, ScalarArithmeticStoresIeeeResultsInTheVariable)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const ScalarCase cases[] = {
@@ -51,7 +51,7 @@ float subOp(float a, float b) { return a - b; }
 float mulOp(float a, float b) { return a * b; }
 float divOp(float a, float b) { return a / b; }
 
-TEST_F(ArithmeticTest, RegisterArithmeticWorksElementWiseForEveryOperandMix)
+TEST_F(RefcoreArithmetic, RegisterArithmeticWorksElementWiseForEveryOperandMix)
 {
     const RegisterCase cases[] = {
         {"add", Kind::Register, Kind::Register, addOp},      {"sub", Kind::Register, Kind::Scalar, subOp},
@@ -87,7 +87,7 @@ TEST_F(ArithmeticTest, RegisterArithmeticWorksElementWiseForEveryOperandMix)
     }
 }
 
-TEST_F(ArithmeticTest, DestinationMayBeOneOfTheSources)
+TEST_F(RefcoreArithmetic, DestinationMayBeOneOfTheSources)
 {
     const int32_t a = addRegister(5, 5, 3.0f);
     const int32_t b = addRegister(5, 5, 4.0f);
@@ -97,7 +97,7 @@ TEST_F(ArithmeticTest, DestinationMayBeOneOfTheSources)
         ASSERT_EQ(data(a)[i], 24.0f);
 }
 
-TEST_F(ArithmeticTest, LoadCopiesScalarsAndFillsOrCopiesRegisters)
+TEST_F(RefcoreArithmetic, LoadCopiesScalarsAndFillsOrCopiesRegisters)
 {
     const int32_t x = addVariable();
     const int32_t y = addVariable(-4.25f);
@@ -119,7 +119,7 @@ TEST_F(ArithmeticTest, LoadCopiesScalarsAndFillsOrCopiesRegisters)
     EXPECT_FALSE(bResourceError());
 }
 
-TEST_F(ArithmeticTest, RegistersOfDifferentSizesRaiseTheSizeErrorAndWriteNothing)
+TEST_F(RefcoreArithmetic, RegistersOfDifferentSizesRaiseTheSizeErrorAndWriteNothing)
 {
     const int32_t small = addRegister(4, 4, 1.0f);
     const int32_t wide = addRegister(8, 2, 2.0f); // same element count, other shape
@@ -148,7 +148,7 @@ TEST_F(ArithmeticTest, RegistersOfDifferentSizesRaiseTheSizeErrorAndWriteNothing
     }
 }
 
-TEST_F(ArithmeticTest, SumAddsEveryElement)
+TEST_F(RefcoreArithmetic, SumAddsEveryElement)
 {
     const int32_t total = addVariable();
     const int32_t source = addRegister(3, 2);
@@ -163,7 +163,7 @@ TEST_F(ArithmeticTest, SumAddsEveryElement)
     EXPECT_FALSE(bResourceError());
 }
 
-TEST_F(ArithmeticTest, GetReadsOneElementAndZeroOutsideTheRegister)
+TEST_F(RefcoreArithmetic, GetReadsOneElementAndZeroOutsideTheRegister)
 {
     const int32_t result = addVariable();
     const int32_t source = addRegister(3, 2);
@@ -188,7 +188,7 @@ TEST_F(ArithmeticTest, GetReadsOneElementAndZeroOutsideTheRegister)
     }
 }
 
-TEST_F(ArithmeticTest, SetWritesOneElementAndNothingOutsideTheRegister)
+TEST_F(RefcoreArithmetic, SetWritesOneElementAndNothingOutsideTheRegister)
 {
     const int32_t target = addRegister(3, 2);
     const int32_t column = addVariable(2.0f);

@@ -30,9 +30,9 @@ std::vector<float> referenceConvolution(const float* a, int width, int height, c
     return d;
 }
 
-using ConvolveTest = CoreFixture;
+using RefcoreConvolve = CoreFixture;
 
-TEST_F(ConvolveTest, KernelIsReadRowMajorWithTheCentreAtHalfItsSize)
+TEST_F(RefcoreConvolve, KernelIsReadRowMajorWithTheCentreAtHalfItsSize)
 {
     // Only k(2, 1) is set: d(x, y) = a(x + 1, y), the image moves one column left.
     const int32_t source = addRegister(4, 3);
@@ -48,7 +48,7 @@ TEST_F(ConvolveTest, KernelIsReadRowMajorWithTheCentreAtHalfItsSize)
         EXPECT_EQ(data(target)[i], expected[i]) << "element " << i;
 }
 
-TEST_F(ConvolveTest, BoxKernelCountsOnlyNeighboursInsideTheSource)
+TEST_F(RefcoreConvolve, BoxKernelCountsOnlyNeighboursInsideTheSource)
 {
     const int32_t ones = addRegister(3, 3, 1.0f);
     const int32_t target = addRegister(3, 3);
@@ -65,11 +65,11 @@ struct Shape {
     uint32_t height;
 };
 
-class ConvolveShapes : public CoreFixture, public testing::WithParamInterface<Shape> {};
+class RefcoreConvolveShapes : public CoreFixture, public testing::WithParamInterface<Shape> {};
 
 // Every kernel size, on registers wider and narrower than the kernel, matches
 // the definition bit for bit, into another register and in place.
-TEST_P(ConvolveShapes, MatchesTheDefinitionIntoAnotherRegisterAndInPlace)
+TEST_P(RefcoreConvolveShapes, MatchesTheDefinitionIntoAnotherRegisterAndInPlace)
 {
     const Shape shape = GetParam();
     const int n = shape.kernelSize;
@@ -97,7 +97,7 @@ TEST_P(ConvolveShapes, MatchesTheDefinitionIntoAnotherRegisterAndInPlace)
         ASSERT_EQ(data(source)[i], expected[i]) << "in place, element " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ConvolveShapes,
+INSTANTIATE_TEST_SUITE_P(Sizes, RefcoreConvolveShapes,
                          testing::Values(Shape{3, 17, 9}, Shape{5, 19, 11}, Shape{3, 2, 2}, Shape{5, 4, 7},
                                          Shape{5, 1, 1}, Shape{1, 5, 3}, Shape{2, 6, 5}, Shape{4, 9, 8},
                                          Shape{7, 12, 10}, Shape{3, 3, 40}),
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ConvolveShapes,
                                     std::to_string(s.height);
                          });
 
-TEST_F(ConvolveTest, KernelOfSizeZeroGivesZeros)
+TEST_F(RefcoreConvolve, KernelOfSizeZeroGivesZeros)
 {
     const int32_t source = addRegister(3, 3, 5.0f);
     const int32_t target = addRegister(3, 3, 5.0f);

@@ -8,9 +8,9 @@
 namespace refcore_test {
 namespace {
 
-using EncodingTest = CoreFixture;
+using RefcoreEncoding = CoreFixture;
 
-TEST_F(EncodingTest, StrideIsFixedAndFitsTheCompilersBuffer)
+TEST_F(RefcoreEncoding, StrideIsFixedAndFitsTheCompilersBuffer)
 {
     const int32_t stride = GetSoftICWStride();
     EXPECT_GT(stride, 0);
@@ -19,7 +19,7 @@ TEST_F(EncodingTest, StrideIsFixedAndFitsTheCompilersBuffer)
     EXPECT_EQ(encode("no such name", {}).size(), static_cast<std::size_t>(stride));
 }
 
-TEST_F(EncodingTest, CreateSoftwareIcwRefusesMissingBuffers)
+TEST_F(RefcoreEncoding, CreateSoftwareIcwRefusesMissingBuffers)
 {
     CoreInstruction instruction = {};
     instruction.name = "end";
@@ -33,7 +33,7 @@ TEST_F(EncodingTest, CreateSoftwareIcwRefusesMissingBuffers)
     EXPECT_TRUE(bResourceError());
 }
 
-TEST_F(EncodingTest, NamesAreMatchedExactly)
+TEST_F(RefcoreEncoding, NamesAreMatchedExactly)
 {
     for (const char* name : {"End", "end ", "endd", ""}) {
         SCOPED_TRACE(name);
@@ -45,7 +45,7 @@ TEST_F(EncodingTest, NamesAreMatchedExactly)
     EXPECT_TRUE(bEndProgram());
 }
 
-TEST_F(EncodingTest, UnreadableBytesEndTheProgramAsAMissingResource)
+TEST_F(RefcoreEncoding, UnreadableBytesEndTheProgramAsAMissingResource)
 {
     std::vector<uint8_t> zeros(static_cast<std::size_t>(GetSoftICWStride()), 0);
     EXPECT_EQ(Simulate(zeros.data()), 0);
@@ -59,7 +59,7 @@ TEST_F(EncodingTest, UnreadableBytesEndTheProgramAsAMissingResource)
 // Every single-byte corruption of an encoded instruction, executed against
 // linked records: whatever it decodes to, the core stays inside them (the
 // sanitizer build checks) and answers a usable next index.
-TEST_F(EncodingTest, CorruptedBytesNeverLeaveTheLinkedRecords)
+TEST_F(RefcoreEncoding, CorruptedBytesNeverLeaveTheLinkedRecords)
 {
     const int32_t a = addRegister(3, 3, 1.0f);
     const int32_t b = addRegister(2, 5, 1.0f);
@@ -87,7 +87,7 @@ TEST_F(EncodingTest, CorruptedBytesNeverLeaveTheLinkedRecords)
     }
 }
 
-TEST_F(EncodingTest, AddressNearTheLimitStillGivesAValidNextIndex)
+TEST_F(RefcoreEncoding, AddressNearTheLimitStillGivesAValidNextIndex)
 {
     EXPECT_EQ(run("tile", {number(0)}, INT32_MAX - 1), INT32_MAX);
     EXPECT_FALSE(bResourceError());

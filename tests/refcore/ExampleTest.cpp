@@ -55,7 +55,7 @@ std::vector<std::string> fields(const std::string& record)
     return result;
 }
 
-class ExampleTest : public testing::Test {
+class RefcoreExample : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -78,7 +78,7 @@ protected:
     std::string directory_;
 };
 
-TEST_F(ExampleTest, CompilesWithoutWarningsAndRunsToItsMessage)
+TEST_F(RefcoreExample, CompilesWithoutWarningsAndRunsToItsMessage)
 {
     const std::string script = directory_ + "/edge_detect.ovs";
     { std::ofstream(script) << readFile(EXAMPLE_SCRIPT); }

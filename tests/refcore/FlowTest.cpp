@@ -13,7 +13,7 @@ struct Line {
     std::vector<CoreOperand> operands;
 };
 
-class FlowTest : public CoreFixture {
+class RefcoreFlow : public CoreFixture {
 protected:
     // Encodes the lines at addresses 0, 1, 2, ... as one binary code block.
     void load(const std::vector<Line>& lines)
@@ -42,7 +42,7 @@ protected:
     std::vector<std::vector<uint8_t>> program_;
 };
 
-TEST_F(FlowTest, NextIndexIsTheAddressAfterTheInstructionOrTheJumpTarget)
+TEST_F(RefcoreFlow, NextIndexIsTheAddressAfterTheInstructionOrTheJumpTarget)
 {
     EXPECT_EQ(run("refresh", {number(0)}, 41), 42);
     EXPECT_EQ(run("jump", {label(7)}, 41), 7);
@@ -50,7 +50,7 @@ TEST_F(FlowTest, NextIndexIsTheAddressAfterTheInstructionOrTheJumpTarget)
     EXPECT_FALSE(bResourceError());
 }
 
-TEST_F(FlowTest, NestedConditionalsRunExactlyTheTakenBranches)
+TEST_F(RefcoreFlow, NestedConditionalsRunExactlyTheTakenBranches)
 {
     const int32_t a = addVariable();
     const int32_t b = addVariable();
@@ -91,7 +91,7 @@ TEST_F(FlowTest, NestedConditionalsRunExactlyTheTakenBranches)
     }
 }
 
-TEST_F(FlowTest, FalseIfWithoutElseSkipsToItsEndifAndJumpsAreSkippedToo)
+TEST_F(RefcoreFlow, FalseIfWithoutElseSkipsToItsEndifAndJumpsAreSkippedToo)
 {
     const int32_t x = addVariable();
     load({
@@ -106,7 +106,7 @@ TEST_F(FlowTest, FalseIfWithoutElseSkipsToItsEndifAndJumpsAreSkippedToo)
     EXPECT_EQ(value(x), 5.0f);
 }
 
-TEST_F(FlowTest, ComparisonsFollowIeeeRules)
+TEST_F(RefcoreFlow, ComparisonsFollowIeeeRules)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -142,7 +142,7 @@ TEST_F(FlowTest, ComparisonsFollowIeeeRules)
     }
 }
 
-TEST_F(FlowTest, EndHoldsUntilReset)
+TEST_F(RefcoreFlow, EndHoldsUntilReset)
 {
     run("end");
     EXPECT_TRUE(bEndProgram());
@@ -152,7 +152,7 @@ TEST_F(FlowTest, EndHoldsUntilReset)
     EXPECT_FALSE(bEndProgram());
 }
 
-TEST_F(FlowTest, BreakpointRaisesInterruptFourUntilTheNextSimulate)
+TEST_F(RefcoreFlow, BreakpointRaisesInterruptFourUntilTheNextSimulate)
 {
     run("breakpoint");
     EXPECT_TRUE(bBreakPoint());
@@ -162,7 +162,7 @@ TEST_F(FlowTest, BreakpointRaisesInterruptFourUntilTheNextSimulate)
     EXPECT_FALSE(bBreakPoint());
 }
 
-TEST_F(FlowTest, StopperBreaksWheneverTheNextIndexIsItsAddressUntilReplaced)
+TEST_F(RefcoreFlow, StopperBreaksWheneverTheNextIndexIsItsAddressUntilReplaced)
 {
     SetPCStopper(5);
     run("tick", {number(0)}, 3);
@@ -188,7 +188,7 @@ TEST_F(FlowTest, StopperBreaksWheneverTheNextIndexIsItsAddressUntilReplaced)
     EXPECT_FALSE(bBreakPoint());
 }
 
-TEST_F(FlowTest, MacroMarkersMakeHiddenBreakpointsSoOneStepCoversAMacro)
+TEST_F(RefcoreFlow, MacroMarkersMakeHiddenBreakpointsSoOneStepCoversAMacro)
 {
     const int32_t x = addVariable();
     load({
@@ -214,7 +214,7 @@ TEST_F(FlowTest, MacroMarkersMakeHiddenBreakpointsSoOneStepCoversAMacro)
     EXPECT_TRUE(bHiddenBreakPoint());
 }
 
-TEST_F(FlowTest, MacroCallInsideASkippedBlockIsStillOneStep)
+TEST_F(RefcoreFlow, MacroCallInsideASkippedBlockIsStillOneStep)
 {
     load({
         {"if", {number(0), equality(EQUALITY_EQUAL), number(1)}}, // 0
@@ -233,7 +233,7 @@ TEST_F(FlowTest, MacroCallInsideASkippedBlockIsStillOneStep)
     EXPECT_FALSE(bHiddenBreakPoint());
 }
 
-TEST_F(FlowTest, ResetClearsEachRunStateButLeavesRecordsAlone)
+TEST_F(RefcoreFlow, ResetClearsEachRunStateButLeavesRecordsAlone)
 {
     const int32_t x = addVariable(3.0f);
     const int32_t r = addRegister(2, 2, 4.0f);
@@ -263,7 +263,7 @@ TEST_F(FlowTest, ResetClearsEachRunStateButLeavesRecordsAlone)
     EXPECT_EQ(data(r)[3], 4.0f);
 }
 
-TEST_F(FlowTest, SkippingStateIsClearedByReset)
+TEST_F(RefcoreFlow, SkippingStateIsClearedByReset)
 {
     const int32_t x = addVariable();
     run("if", {number(0), equality(EQUALITY_EQUAL), number(1)});

@@ -14,9 +14,9 @@
 namespace refcore_test {
 namespace {
 
-using InterruptTest = CoreFixture;
+using RefcoreInterrupts = CoreFixture;
 
-TEST_F(InterruptTest, EachRequestRaisesItsIdWithItsArgument)
+TEST_F(RefcoreInterrupts, EachRequestRaisesItsIdWithItsArgument)
 {
     addRegister(2, 2);
     const int32_t shown = addRegister(2, 2);
@@ -57,7 +57,7 @@ TEST_F(InterruptTest, EachRequestRaisesItsIdWithItsArgument)
     EXPECT_EQ(io.value[3], 42.5f);
 }
 
-TEST_F(InterruptTest, PassedChecksRaiseNothing)
+TEST_F(RefcoreInterrupts, PassedChecksRaiseNothing)
 {
     const int32_t level = addVariable(1.0f);
     run("version", {number(1)});
@@ -67,7 +67,7 @@ TEST_F(InterruptTest, PassedChecksRaiseNothing)
     EXPECT_FALSE(bResourceError());
 }
 
-TEST_F(InterruptTest, NewerRequestReplacesAPendingOneAndClearingEndsIt)
+TEST_F(RefcoreInterrupts, NewerRequestReplacesAPendingOneAndClearingEndsIt)
 {
     run("refresh");
     run("tile");
@@ -81,7 +81,7 @@ TEST_F(InterruptTest, NewerRequestReplacesAPendingOneAndClearingEndsIt)
     EXPECT_EQ(interrupt_data(), 0);
 }
 
-TEST_F(InterruptTest, SliderReadsTheLinkedBlock)
+TEST_F(RefcoreInterrupts, SliderReadsTheLinkedBlock)
 {
     const int32_t result = addVariable();
     const int32_t index = addVariable(19.0f);
@@ -92,7 +92,7 @@ TEST_F(InterruptTest, SliderReadsTheLinkedBlock)
     EXPECT_FALSE(interrupt());
 }
 
-TEST_F(InterruptTest, RedrawMarksTheRegisterUntilTheNextSimulate)
+TEST_F(RefcoreInterrupts, RedrawMarksTheRegisterUntilTheNextSimulate)
 {
     addRegister(1, 1);
     const int32_t target = addRegister(1, 1);
@@ -106,7 +106,7 @@ TEST_F(InterruptTest, RedrawMarksTheRegisterUntilTheNextSimulate)
     EXPECT_EQ(nRedrawReg(), -1);
 }
 
-TEST_F(InterruptTest, ColourTakesThePlaneArraysAndMonoDropsThem)
+TEST_F(RefcoreInterrupts, ColourTakesThePlaneArraysAndMonoDropsThem)
 {
     const int32_t picture = addRegister(4, 4);
     const int32_t red = addRegister(4, 4);
@@ -131,7 +131,7 @@ TEST_F(InterruptTest, ColourTakesThePlaneArraysAndMonoDropsThem)
 }
 
 // Runs the test body in a fresh directory, since tock writes to the current one.
-class TickTockTest : public CoreFixture {
+class RefcoreTickTock : public CoreFixture {
 protected:
     void SetUp() override
     {
@@ -153,7 +153,7 @@ protected:
     char previous_[4096] = {};
 };
 
-TEST_F(TickTockTest, TockReportsTheMillisecondsSinceTickAndAppendsALine)
+TEST_F(RefcoreTickTock, TockReportsTheMillisecondsSinceTickAndAppendsALine)
 {
     run("tick");
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

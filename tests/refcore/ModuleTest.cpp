@@ -12,7 +12,7 @@ namespace {
 
 // Holds the probe loaded for the test's whole life, so that its record
 // survives the core closing and reopening it.
-class ModuleTest : public CoreFixture {
+class RefcoreModules : public CoreFixture {
 protected:
     void SetUp() override
     {
@@ -42,7 +42,7 @@ private:
     void* probeHandle_ = nullptr;
 };
 
-TEST_F(ModuleTest, LinkOpensEachModuleAndRelinkClosesThePreviousOnes)
+TEST_F(RefcoreModules, LinkOpensEachModuleAndRelinkClosesThePreviousOnes)
 {
     link({PROBE_MODULE_PATH});
     EXPECT_EQ(probe->opens, 1);
@@ -54,13 +54,13 @@ TEST_F(ModuleTest, LinkOpensEachModuleAndRelinkClosesThePreviousOnes)
     EXPECT_EQ(probe->closes, 2);
 }
 
-TEST_F(ModuleTest, NameWithoutExtensionGetsTheLibraryExtension)
+TEST_F(RefcoreModules, NameWithoutExtensionGetsTheLibraryExtension)
 {
     link({PROBE_MODULE_STEM});
     EXPECT_EQ(probe->opens, 1);
 }
 
-TEST_F(ModuleTest, RunBracketsReachEveryBoundModule)
+TEST_F(RefcoreModules, RunBracketsReachEveryBoundModule)
 {
     link({PROBE_MODULE_PATH, "/nonexistent/module.so", PROBE_MODULE_PATH});
     StartModulesSimRun(0);
@@ -74,7 +74,7 @@ TEST_F(ModuleTest, RunBracketsReachEveryBoundModule)
     EXPECT_EQ(probe->stopSimRuns, 2);
 }
 
-TEST_F(ModuleTest, ArgumentsArePassedAsPointersAndTheAnswerIsStored)
+TEST_F(RefcoreModules, ArgumentsArePassedAsPointersAndTheAnswerIsStored)
 {
     const int32_t result = addVariable();
     const int32_t moduleIndex = addVariable(1.0f);
@@ -105,7 +105,7 @@ TEST_F(ModuleTest, ArgumentsArePassedAsPointersAndTheAnswerIsStored)
     EXPECT_EQ(probe->calls, 3);
 }
 
-TEST_F(ModuleTest, ModulesThatCannotBeCalledAreMissingResources)
+TEST_F(RefcoreModules, ModulesThatCannotBeCalledAreMissingResources)
 {
     const int32_t result = addVariable(-1.0f);
     link({"/nonexistent/module.so", PROBE_INCOMPLETE_PATH, PROBE_MODULE_PATH});
@@ -133,7 +133,7 @@ TEST_F(ModuleTest, ModulesThatCannotBeCalledAreMissingResources)
     EXPECT_EQ(probe->calls, 0);
 }
 
-TEST_F(ModuleTest, IncompleteModuleIsNeverOpened)
+TEST_F(RefcoreModules, IncompleteModuleIsNeverOpened)
 {
     void* incomplete = dlopen(PROBE_INCOMPLETE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(incomplete, nullptr);

@@ -7,7 +7,7 @@
 namespace refcore_test {
 namespace {
 
-class ResourceErrorTest : public CoreFixture {
+class RefcoreResourceErrors : public CoreFixture {
 protected:
     void SetUp() override
     {
@@ -51,7 +51,7 @@ struct BadCase {
     std::vector<CoreOperand> operands;
 };
 
-TEST_F(ResourceErrorTest, EveryBadOperandIsAMissingResource)
+TEST_F(RefcoreResourceErrors, EveryBadOperandIsAMissingResource)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const int32_t missing = 50;
@@ -103,7 +103,7 @@ TEST_F(ResourceErrorTest, EveryBadOperandIsAMissingResource)
     }
 }
 
-TEST_F(ResourceErrorTest, RegisterWithoutStorageIsAMissingResource)
+TEST_F(RefcoreResourceErrors, RegisterWithoutStorageIsAMissingResource)
 {
     const int32_t broken = addRegister(4, 4);
     registerRecord(broken).data->data = nullptr;
@@ -125,7 +125,7 @@ TEST_F(ResourceErrorTest, RegisterWithoutStorageIsAMissingResource)
     expectNothingChanged();
 }
 
-TEST_F(ResourceErrorTest, SlidersNeedTheLinkedBlock)
+TEST_F(RefcoreResourceErrors, SlidersNeedTheLinkedBlock)
 {
     ConnectIO(nullptr);
     run("slider", {variable(scalar), number(0)});
@@ -135,7 +135,7 @@ TEST_F(ResourceErrorTest, SlidersNeedTheLinkedBlock)
     EXPECT_FALSE(interrupt());
 }
 
-TEST_F(ResourceErrorTest, SafeModeOffChecksAsWell)
+TEST_F(RefcoreResourceErrors, SafeModeOffChecksAsWell)
 {
     Configure(0);
     run("load", {reg(7), number(1)});
