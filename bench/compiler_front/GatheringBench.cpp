@@ -3,35 +3,21 @@
 // a baseline of as many plain lines in the same run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "Records.h"
 #include "SourceGathering.h"
+#include "TempDir.h"
 
 namespace {
 
 enum class cShape { Plain, Defines, Includes };
 
+// Scripts written once and reused by every iteration.
 class cScriptFolder {
 public:
-    cScriptFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "olven-front-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        std::ofstream(folder_ + "/part.ovs") << "p0 = p0 + 1\np1 = p1 * 2\n";
-    }
-    ~cScriptFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    cScriptFolder() { part_ = folder_.Write("part.ovs", "p0 = p0 + 1\np1 = p1 * 2\n"); }
 
     // Every shape has `lines` lines once gathered.
     const std::string& Get(int lines, cShape shape)
@@ -40,25 +26,27 @@ public:
         auto found = paths_.find(key);
         if (found != paths_.end()) return found->second;
 
-        const std::string path = folder_ + "/" + key + ".ovs";
-        std::ofstream out(path, std::ios::binary);
+        std::string script;
         const int defines = shape == cShape::Defines ? lines / 10 : 0;
-        for (int i = 0; i < defines / 2; ++i) out << "!define(D" << i << ", E" << i << ")\n!define(E" << i << ", " << i << ")\n";
+        for (int i = 0; i < defines / 2; ++i)
+            script += "!define(D" + std::to_string(i) + ", E" + std::to_string(i) + ")\n!define(E" +
+                      std::to_string(i) + ", " + std::to_string(i) + ")\n";
         for (int i = defines / 2 * 2; i < lines;) {
-            const std::string word = shape == cShape::Defines ? "D" + std::to_string(i % (defines / 2)) : "v";
             if (shape == cShape::Includes && i % 6 == 0) {
-                out << "!include('" << folder_ << "/part.ovs')\n";
+                script += "!include('" + part_ + "')\n";
                 i += 4;  // the line itself, the two lines of the file and its empty last line
             } else {
-                out << "x = " << word << " + " << i << "\n";
+                const std::string word = shape == cShape::Defines ? "D" + std::to_string(i % (defines / 2)) : "v";
+                script += "x = " + word + " + " + std::to_string(i) + "\n";
                 ++i;
             }
         }
-        return paths_[key] = path;
+        return paths_[key] = folder_.Write(key + ".ovs", script);
     }
 
 private:
-    std::string folder_;
+    cTempDir folder_;
+    std::string part_;
     std::map<std::string, std::string> paths_;
 };
 

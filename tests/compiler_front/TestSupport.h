@@ -5,10 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,43 +12,7 @@
 
 #include "Records.h"
 #include "SourceGathering.h"
-
-// A fresh folder below the system's temp folder, removed with everything in
-// it when the object goes.
-class cTempDir {
-public:
-    cTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "olven-front-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~cTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    cTempDir(const cTempDir&) = delete;
-    cTempDir& operator=(const cTempDir&) = delete;
-
-    // Absolute path of a file below the folder.
-    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
-    // The folder itself with a trailing "/", as the program directory is held.
-    std::string WithSlash() const { return path_.string() + "/"; }
-
-    // Writes the bytes exactly (binary), creating folders on the way.
-    std::string Write(const std::string& relative, const std::string& bytes) const
-    {
-        const std::filesystem::path file = path_ / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        out << bytes;
-        return file.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
+#include "TempDir.h"
 
 // Phase 1 over a main file holding `script`, with `dir` as the program
 // directory; every message printed when `errorLevel` allows it.
