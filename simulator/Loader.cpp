@@ -120,8 +120,7 @@ cLoadResult cSimulation::Load(const std::string& path)
     reader.ReadLine();
     bDebugInfo = reader.ReadLine() == "1";
     reader.ReadLine();
-    nPalette = IntegerValue(reader.ReadLine());
-    SetPalette(nPalette);
+    SetPalette(IntegerValue(reader.ReadLine()));
 
     std::string refusal = ReadStrings(reader);
     using SectionReader = std::string (cSimulation::*)(cDescriptionReader&);

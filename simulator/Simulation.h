@@ -70,7 +70,6 @@ public:
     cCoreInterface* pCore = nullptr;
     bool bFirstLoad = true;
     bool bDebugInfo = true;
-    int32_t nPalette = 0;
 
     std::vector<std::string> pStrings;
     std::vector<cVariable*> pVariables;

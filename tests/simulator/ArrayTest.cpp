@@ -24,6 +24,11 @@ struct cGetCase {
     uint32_t y;
 };
 
+std::ostream& operator<<(std::ostream& out, const cGetCase& c)
+{
+    return out << c.x << "_" << c.y;
+}
+
 class ArrayGetOutside : public ::testing::TestWithParam<cGetCase> {};
 
 TEST_P(ArrayGetOutside, ReadsZero)

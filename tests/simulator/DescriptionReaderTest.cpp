@@ -1,5 +1,6 @@
 // Reading rules of description files: line ends, counts, values, records.
 #include "DescriptionReader.h"
+#include "TestSupport.h"
 #include "TextValues.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,11 @@ struct cCountCase {
     int32_t count;
     const char* nextLine;
 };
+
+std::ostream& operator<<(std::ostream& out, const cCountCase& c)
+{
+    return out << Printable(c.text);
+}
 
 class CountWords : public ::testing::TestWithParam<cCountCase> {};
 

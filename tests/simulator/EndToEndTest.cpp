@@ -127,6 +127,11 @@ struct cMacroCase {
     const char* localName;
 };
 
+std::ostream& operator<<(std::ostream& out, const cMacroCase& c)
+{
+    return out << (*c.debugLine != '\0' ? "with debug information" : "without debug information");
+}
+
 class EndToEndMacro : public EndToEndTest, public ::testing::WithParamInterface<cMacroCase> {};
 
 TEST_P(EndToEndMacro, SteppedWithAndWithoutDebugInformation)

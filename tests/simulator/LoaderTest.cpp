@@ -182,6 +182,11 @@ struct cDebugCase {
     std::vector<bool> shown;
 };
 
+std::ostream& operator<<(std::ostream& out, const cDebugCase& c)
+{
+    return out << "debug info " << Printable(c.debugInfo);
+}
+
 class LoaderDebugInfo : public LoaderTest, public ::testing::WithParamInterface<cDebugCase> {};
 
 TEST_P(LoaderDebugInfo, MacroLocalNamesAndGridRows)

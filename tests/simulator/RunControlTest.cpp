@@ -131,6 +131,11 @@ struct cInterruptCase {
     bool stops;
 };
 
+std::ostream& operator<<(std::ostream& out, const cInterruptCase& c)
+{
+    return out << "id " << c.id;
+}
+
 class InterruptService : public RunControlTest, public ::testing::WithParamInterface<cInterruptCase> {};
 
 TEST_P(InterruptService, ServesClearsAndAnswers)
@@ -307,6 +312,11 @@ struct cRowCase {
     eRunToRow kind;
     int32_t address;
 };
+
+std::ostream& operator<<(std::ostream& out, const cRowCase& c)
+{
+    return out << Printable(c.text);
+}
 
 class RunToRows : public ::testing::TestWithParam<cRowCase> {};
 

@@ -79,6 +79,17 @@ std::vector<std::string> ObjectLines(size_t count)
     return lines;
 }
 
+std::string Printable(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = '_';
+        }
+    }
+    return shown;
+}
+
 std::string TestProgramDir()
 {
     return OLVEN_TEST_PROGRAM_DIR;

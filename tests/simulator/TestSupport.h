@@ -50,6 +50,9 @@ std::string FakeCode(const std::vector<cFakeInstruction>& program);
 // One object-code line per instruction, so that the count matches.
 std::vector<std::string> ObjectLines(size_t count);
 
+// The text with every control character shown as "_", for test names.
+std::string Printable(const std::string& text);
+
 // The folder the tests use as the program directory (cores/fakecore.so).
 std::string TestProgramDir();
 
