@@ -23,8 +23,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace {
@@ -87,12 +85,19 @@ std::string ReadSection(cDescriptionReader& reader, const char* section, int32_t
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    // A folder opens but cannot be read.
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
 }
 
 } // namespace
@@ -159,6 +164,11 @@ cLoadResult cSimulation::Load(const std::string& path)
 
 std::string cSimulation::BindCore(const std::string& coreName)
 {
+    // The file names a core in cores/ only: a name that holds a path could
+    // make a data file load any library on the machine.
+    if (pCore == nullptr && coreName.find('/') != std::string::npos) {
+        return kCoreError;
+    }
     // A ready binding stays once made, also when the file that made it was
     // refused before its first complete load.
     if (pCore == nullptr) {

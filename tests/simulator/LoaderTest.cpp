@@ -146,7 +146,10 @@ TEST_F(LoaderTest, LaterLoadsKeepTheFirstCoreAndConfigureTheCameraOnce)
 
 TEST_F(LoaderTest, CoreThatCannotBeBoundIsTriedAgainByTheNextLoad)
 {
-    for (const char* missing : {"no_such_core", "brokencore"}) {
+    // A name that leaves cores/ is refused like a missing core, even where
+    // it leads to a loadable one.
+    const std::string outside = "../cores/fakecore";
+    for (const std::string& missing : {std::string("no_such_core"), std::string("brokencore"), outside}) {
         cDescription d = Fixture();
         d.core = missing;
         cLoadResult result = Load(d);
@@ -169,6 +172,7 @@ TEST_F(LoaderTest, MissingFileUnloadsThePreviousSimulation)
     EXPECT_FALSE(result.bLoaded);
     EXPECT_EQ(result.sMessage, "Could not load the simulation file!");
     EXPECT_EQ(result.sCaption, "Error");
+    EXPECT_FALSE(sim.Load(dir.Path()).bLoaded); // a folder
     EXPECT_FALSE(sim.IsLoaded());
     EXPECT_EQ(sim.nVariables, 0);
     EXPECT_TRUE(sim.pRegisters.empty());
