@@ -298,6 +298,28 @@ TEST_F(RunControlTest, StopFromAnotherThreadEndsAnEndlessRun)
     EXPECT_EQ(log.rfind("StopModulesThreadRun(0);"), log.size() - std::string("StopModulesThreadRun(0);").size());
 }
 
+TEST_F(RunControlTest, CallsQueuedDuringARunAreAllMadeInOrder)
+{
+    Load({kNop, {0, kFakeJump, 0, 0}});
+    cRunLoop loop(sim, host);
+    std::thread worker([&loop] { loop.Run(); });
+    for (int32_t i = 0; i < 50; ++i) {
+        loop.QueueConfigure(i);
+        if (i % 10 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    loop.RequestStop();
+    worker.join();
+    loop.CarryOutQueuedCalls(host); // whatever the worker left, as EndRun does
+    std::string log = core.Log();
+    size_t at = 0;
+    for (int32_t i = 0; i < 50; ++i) {
+        at = log.find("Configure(" + std::to_string(i) + ")", at);
+        ASSERT_NE(at, std::string::npos) << i;
+    }
+}
+
 TEST_F(RunControlTest, StopRequestedBeforeTheWorkerStartsIsNotLost)
 {
     Load({{0, kFakeJump, 0, 0}});
