@@ -118,7 +118,7 @@ cLoadResult cSimulation::Load(const std::string& path)
         reader.ReadLine(); // header and the CORE keyword
     }
     std::string coreName = reader.ReadLine();
-    if (!BindCore(coreName).empty()) {
+    if (!BindCore(coreName)) {
         result.sMessage = kCoreError;
         return result;
     }
@@ -127,17 +127,18 @@ cLoadResult cSimulation::Load(const std::string& path)
     reader.ReadLine();
     SetPalette(IntegerValue(reader.ReadLine()));
 
-    std::string refusal = ReadStrings(reader);
     using SectionReader = std::string (cSimulation::*)(cDescriptionReader&);
-    const SectionReader sections[] = {&cSimulation::ReadVariables, &cSimulation::ReadModules,
-                                      &cSimulation::ReadSliders,   &cSimulation::ReadRegisters,
-                                      &cSimulation::ReadKernels,   &cSimulation::ReadLinkmaps,
-                                      &cSimulation::ReadListing,   &cSimulation::ReadObjectCode};
+    const SectionReader sections[] = {&cSimulation::ReadStrings,   &cSimulation::ReadVariables,
+                                      &cSimulation::ReadModules,   &cSimulation::ReadSliders,
+                                      &cSimulation::ReadRegisters, &cSimulation::ReadKernels,
+                                      &cSimulation::ReadLinkmaps,  &cSimulation::ReadListing,
+                                      &cSimulation::ReadObjectCode};
+    std::string refusal;
     for (SectionReader section : sections) {
+        refusal = (this->*section)(reader);
         if (!refusal.empty()) {
             break;
         }
-        refusal = (this->*section)(reader);
     }
     reader.ReadLine(); // BINARY-CODE
     size_t codeBytes = static_cast<size_t>(nInstructions) * static_cast<size_t>(nStride);
@@ -162,12 +163,12 @@ cLoadResult cSimulation::Load(const std::string& path)
     return result;
 }
 
-std::string cSimulation::BindCore(const std::string& coreName)
+bool cSimulation::BindCore(const std::string& coreName)
 {
     // The file names a core in cores/ only: a name that holds a path could
     // make a data file load any library on the machine.
     if (pCore == nullptr && coreName.find('/') != std::string::npos) {
-        return kCoreError;
+        return false;
     }
     // A ready binding stays once made, also when the file that made it was
     // refused before its first complete load.
@@ -175,12 +176,12 @@ std::string cSimulation::BindCore(const std::string& coreName)
         std::string corePath = sProgramDir + "cores/" + coreName;
         pCore = new cCoreInterface(wxString(corePath.c_str(), wxConvFile));
     }
-    if (pCore == nullptr || !pCore->bOk) {
+    if (!pCore->bOk) {
         delete pCore;
         pCore = nullptr;
-        return kCoreError;
+        return false;
     }
-    return std::string();
+    return true;
 }
 
 std::string cSimulation::ReadStrings(cDescriptionReader& reader)

@@ -93,9 +93,10 @@ public:
     int32_t nPC = 0;
 
 private:
+    // Binds the core on the first load; false when it cannot be used.
+    bool BindCore(const std::string& coreName);
     // Each section reader returns an empty text or the reason the file is
     // refused.
-    std::string BindCore(const std::string& coreName);
     std::string ReadStrings(cDescriptionReader& reader);
     std::string ReadVariables(cDescriptionReader& reader);
     std::string ReadModules(cDescriptionReader& reader);
