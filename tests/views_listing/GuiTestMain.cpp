@@ -1,0 +1,51 @@
+// Runs the tests inside an initialised wxWidgets GUI application, on the
+// display named by DISPLAY. Listing the tests needs no display, so the build
+// can discover them anywhere.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class cTestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+bool OnlyListing(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Read before InitGoogleTest, which takes its own flags out of argv.
+    const bool onlyListing = OnlyListing(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    if (onlyListing)
+        return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new cTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        fprintf(stderr, "cannot start the GUI toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
