@@ -41,7 +41,8 @@ TEST_P(MacroError, StopsWithMessageAtTheLine)
     const cErrorCase& c = GetParam();
     const std::string expected = EscapeForRegex(std::string("ERROR: ") + c.message + "\n    ->Source Location: ") +
                                  "[^\n]*" + EscapeForRegex(c.locationTail);
-    EXPECT_EXIT(CompileScriptReportingToStderr(Script(c.script)), ::testing::ExitedWithCode(255),
+    const cScriptFolder folder;
+    EXPECT_EXIT(CompileScriptReportingToStderr(folder, Script(c.script)), ::testing::ExitedWithCode(255),
                 ::testing::ContainsRegex(expected));
 }
 

@@ -58,10 +58,10 @@ void CompileScript(const std::string& script, int errorLevel)
     GatherAndExpand(folder.Write("main.ovs", script), errorLevel);
 }
 
-void CompileScriptReportingToStderr(const std::string& script)
+void CompileScriptReportingToStderr(const cScriptFolder& folder, const std::string& script)
 {
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    CompileScript(script, /*errorLevel=*/0);
+    GatherAndExpand(folder.Write("main.ovs", script), /*errorLevel=*/0);
 }
 
 std::string StatementText(const cStatement& statement)

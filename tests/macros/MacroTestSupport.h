@@ -36,8 +36,9 @@ void GatherAndExpand(const std::string& mainFile, int errorLevel = 5,
 void CompileScript(const std::string& script, int errorLevel = 5);
 
 // For death tests: the compiler's messages go to standard output, while the
-// death-test machinery checks standard error.
-void CompileScriptReportingToStderr(const std::string& script);
+// death-test machinery checks standard error. The folder belongs to the
+// caller, because a compilation that fails ends the process at once.
+void CompileScriptReportingToStderr(const cScriptFolder& folder, const std::string& script);
 
 // "name a,b,c" for a statement (only the arguments in use).
 std::string StatementText(const cStatement& statement);
