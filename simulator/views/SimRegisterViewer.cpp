@@ -7,6 +7,7 @@
 
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -224,5 +225,11 @@ void cSimRegisterViewer::AskAndSave(bool raw)
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
-    SaveRegister(*pRegister, raw, dialog.GetPath(), SaveFormatForFilter(dialog.GetFilterIndex()));
+    wxString path = dialog.GetPath();
+    if (path.empty()) {
+        // wxGTK answers GetPath() only from the native chooser; an answer
+        // given without it (a modal-dialog hook) is kept as folder and name.
+        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    }
+    SaveRegister(*pRegister, raw, path, SaveFormatForFilter(dialog.GetFilterIndex()));
 }
