@@ -1,16 +1,20 @@
 #include "Screenshot.h"
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
 void LetItPaint(wxWindow* window)
 {
+    // Windows of earlier tests go first, so that none is unmapped over this
+    // one while it is captured.
+    wxTheApp->ProcessIdle();
     window->Refresh();
     window->Update();
     // The X server maps and exposes the window asynchronously; give it a
@@ -27,13 +31,27 @@ void LetItPaint(wxWindow* window)
 wxBitmap CaptureWindow(wxWindow* window)
 {
     LetItPaint(window);
+    // Read the pixels back from the X server itself: the toolkit's screen
+    // device context keeps the first picture it took of the screen.
     const wxRect area = window->GetScreenRect();
-    wxBitmap bitmap(area.GetWidth(), area.GetHeight(), 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
-    memory.SelectObject(wxNullBitmap);
-    return bitmap;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return wxBitmap();
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.GetX(), area.GetY(), area.GetWidth(),
+                             area.GetHeight(), AllPlanes, ZPixmap);
+    wxImage image(area.GetWidth(), area.GetHeight());
+    if (shot != nullptr) {
+        for (int y = 0; y < area.GetHeight(); ++y) {
+            for (int x = 0; x < area.GetWidth(); ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, (pixel & shot->red_mask) >> 16, (pixel & shot->green_mask) >> 8,
+                             pixel & shot->blue_mask);
+            }
+        }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return wxBitmap(image);
 }
 
 bool SaveScreenshot(wxWindow* window, const wxString& name)
