@@ -1,0 +1,210 @@
+// What the core's requests look like on screen, and the redraws that the run
+// control and the views ask for. The core calls of the interrupt service are
+// the model's (Interrupts.h); this is the frame's side of it, always on the
+// GUI thread.
+#include "SimulatorFrame.h"
+
+#include "Interrupts.h"
+#include "RunTexts.h"
+#include "array/DisplayGlobals.h"
+#include "array/Register.h"
+#include "array/Variable.h"
+
+#include "CodeDisplay.h"
+#include "SimRegisterViewer.h"
+#include "ThumbnailViewer.h"
+
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/slider.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace {
+
+void ShowBox(const wxString& text, const char* caption, long icon = wxICON_INFORMATION)
+{
+    wxMessageDialog box(nullptr, text, caption, wxOK | icon | wxDIALOG_NO_PARENT);
+    box.ShowModal();
+}
+
+} // namespace
+
+bool cSimulatorFrame::ServiceInterrupt()
+{
+    return ::ServiceInterrupt(*pCore, *this);
+}
+
+void cSimulatorFrame::ShowRuntimeError(int32_t pc, bool macroError)
+{
+    ShowBox(wxString::From8BitData(RuntimeErrorText(pc, macroError).c_str()), kRuntimeErrorCaption, wxICON_ERROR);
+}
+
+void cSimulatorFrame::RedrawRegister(int32_t pc, int32_t index)
+{
+    SetStatusText(wxString::Format("Simulating: RUNNING Line %d", static_cast<int>(pc)));
+    if (index < 0 || index >= nRegisters) {
+        return;
+    }
+    pRegisters[index]->Render();
+    if (pViewers[index] != nullptr) {
+        pViewers[index]->UpdateView();
+        Update();
+    }
+}
+
+void cSimulatorFrame::ServeInterrupt(CoreInterruptId id, int32_t argument)
+{
+    switch (id) {
+    case Breakpoint:
+        ShowStatus("Simulating: BREAKPOINT!");
+        wxBell();
+        break;
+    case RefreshVariables:
+        UpdateVariableGrid();
+        break;
+    case ShowRegister:
+        ShowRegisterViewer(argument);
+        break;
+    case ::TileViewers:
+        this->TileViewers();
+        break;
+    case NumericOriginX:
+        nNumericOriginX = argument;
+        break;
+    case NumericOriginY:
+        nNumericOriginY = argument;
+        break;
+    case NumericViewOff:
+    case NumericViewOn:
+        SetNumericView(id == NumericViewOn);
+        break;
+    case PerformanceReport:
+        ShowBox(wxString::Format("The last tick-tock block executed in approximately %d ms.\nThis information has "
+                                 "been recorded in the file 'performance.txt",
+                                 static_cast<int>(argument)),
+                "Performance Measurment");
+        break;
+    case SetSlider:
+        if (argument >= 0 && argument < nSliders) {
+            pSliders[argument]->SetValue(static_cast<int>(io.value[argument]));
+        } else {
+            ShowBox(wxString::Format("Slider %d does not exist!", static_cast<int>(argument)), "Slider Warning");
+        }
+        break;
+    case RegisterSizeError:
+        wxBell();
+        ShowBox("Registers are not compatible in this operation", "Register Size Error");
+        break;
+    case VersionTooOld:
+        ShowStatus("Version of OLVEN is too old for the Algorithm!");
+        ShowBox("This version of OLVEN may be too old to execute this algorithm properly. Please use an updated "
+                "version of OLVEN.",
+                "Version Check Failure");
+        wxBell();
+        break;
+    case VariableCheckFailed:
+        wxBell();
+        ShowBox("This check failed, and the program was halted.", "Variable Check Error");
+        break;
+    case ShowMessage:
+        wxBell();
+        // An index outside the string table names no text: the box shows
+        // which index the script asked for instead.
+        if (argument >= 0 && argument < nStrings) {
+            ShowBox(wxString::From8BitData(pStrings[argument].c_str(), pStrings[argument].size()), "Message");
+        } else {
+            ShowBox(wxString::Format("String %d does not exist!", static_cast<int>(argument)), "Message");
+        }
+        break;
+    }
+}
+
+void cSimulatorFrame::ShowReset()
+{
+    RedrawAllRegisters();
+    pThumbnails->Update();
+    UpdateVariableGrid();
+    ShowCodeLine(0);
+}
+
+void cSimulatorFrame::SetNumericView(bool on)
+{
+    pToolBar->ToggleTool(kToolNumericView, on);
+    bNumericView = on;
+    UpdateOpenViewers();
+    pThumbnails->Update();
+}
+
+void cSimulatorFrame::UpdateOpenViewers()
+{
+    for (cSimRegisterViewer* viewer : pViewers) {
+        if (viewer != nullptr) {
+            viewer->UpdateView();
+        }
+    }
+}
+
+void cSimulatorFrame::RedrawAllRegisters()
+{
+    for (int32_t i = 0; i < nRegisters; ++i) {
+        pRegisters[i]->dirty = true;
+        pRegisters[i]->Render();
+        if (pViewers[i] != nullptr) {
+            pViewers[i]->UpdateView();
+        }
+    }
+}
+
+void cSimulatorFrame::RenderAllViews()
+{
+    for (int32_t i = 0; i < nRegisters; ++i) {
+        pRegisters[i]->Render();
+        if (pViewers[i] != nullptr) {
+            pViewers[i]->UpdateView();
+        }
+    }
+    pThumbnails->Update();
+}
+
+void cSimulatorFrame::FullRedraw()
+{
+    RenderAllViews();
+    ShowCodeLine(nPC);
+}
+
+void cSimulatorFrame::ShowRegisterViewer(int32_t index)
+{
+    if (index < 0 || index >= nRegisters) {
+        return;
+    }
+    if (pViewers[index] == nullptr) {
+        pViewers[index] = NewRegisterViewer(index);
+    }
+    pViewers[index]->Show();
+    pViewers[index]->Activate();
+}
+
+void cSimulatorFrame::ShowCodeLine(int32_t pc)
+{
+    pCodeDisplay->ShowLine(pc);
+}
+
+void cSimulatorFrame::UpdateVariableGrid()
+{
+    pVariableGrid->BeginBatch();
+    int row = 0;
+    for (int32_t i = 0; i < nVariables; ++i) {
+        const cVariable* variable = pVariables[i];
+        if (!variable->IsShownInGrid()) {
+            continue;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%4f", static_cast<double>(variable->value));
+        pVariableGrid->SetCellValue(row, 1, text);
+        ++row;
+    }
+    pVariableGrid->EndBatch();
+}

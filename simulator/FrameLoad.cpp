@@ -1,0 +1,140 @@
+// The window half of loading and unloading: cSimulation reads the file and
+// links the records into the core; the frame then fills the variable grid,
+// the mixer, the thumbnails, the hidden viewers and the listing from them,
+// and takes those windows down again before the records go.
+#include "SimulatorFrame.h"
+
+#include "CodeDisplay.h"
+#include "SimRegisterViewer.h"
+#include "ThumbnailViewer.h"
+#include "array/Register.h"
+#include "array/Variable.h"
+
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cstdio>
+
+void cSimulatorFrame::LoadFile(const std::string& path)
+{
+    sCurrentFile = path;
+    LoadSimulation(path);
+}
+
+void cSimulatorFrame::LoadSimulation(std::string path)
+{
+    UnloadSimulation(true);
+    cLoadResult result = Load(path);
+    if (!result.bLoaded) {
+        wxMessageDialog box(nullptr, wxString::From8BitData(result.sMessage.c_str()),
+                            wxString::From8BitData(result.sCaption.c_str()), wxOK | wxCENTRE | wxICON_INFORMATION | wxDIALOG_NO_PARENT);
+        box.ShowModal();
+        return;
+    }
+    ShowLoadedSimulation();
+}
+
+void cSimulatorFrame::ShowLoadedSimulation()
+{
+    BuildVariableRows();
+    BuildMixer();
+    pViewers.assign(static_cast<size_t>(nRegisters), nullptr);
+    for (int32_t i = 0; i < nRegisters; ++i) {
+        AddRegisterViews(i);
+    }
+    pCodeDisplay->LoadCode(wxString::From8BitData(sListing.c_str(), sListing.size()));
+    ShowCodeLine(0);
+    Refresh(true);
+    Update();
+}
+
+void cSimulatorFrame::BuildVariableRows()
+{
+    int row = 0;
+    for (int32_t i = 0; i < nVariables; ++i) {
+        const cVariable* variable = pVariables[i];
+        if (!variable->IsShownInGrid()) {
+            continue;
+        }
+        pVariableGrid->SetCellValue(row, 0, wxString::From8BitData(variable->name));
+        pVariableGrid->SetCellValue(row, 1, "0.00000");
+        ++row;
+    }
+}
+
+void cSimulatorFrame::BuildMixer()
+{
+    for (int32_t i = 0; i < nSliders; ++i) {
+        const cSliderSetting& setting = pSliderSettings[i];
+        wxStaticText* caption = new wxStaticText(pMixerPanel, wxID_ANY, wxString::From8BitData(io.label[i]),
+                                                 wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        pSliderLabels.push_back(caption);
+        pMixerSizer->Add(caption, 0, wxEXPAND | wxALL, 1);
+        // wxSlider wants minimum below maximum; a file that swaps them still
+        // gets a slider at its value.
+        int minimum = std::min(setting.minimum, setting.maximum);
+        int maximum = std::max(setting.minimum, setting.maximum);
+        wxSlider* slider = new wxSlider(pMixerPanel, kFirstSliderId + i, setting.value, minimum, maximum,
+                                        wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL | wxSL_LABELS,
+                                        wxDefaultValidator, "slider");
+        slider->SetMinSize(wxSize(200, 40));
+        pSliders.push_back(slider);
+        pMixerSizer->Add(slider, 0, wxEXPAND | wxALL, 1);
+    }
+    pMixerPanel->SetSizer(pMixerSizer);
+    pMixerSizer->SetSizeHints(pMixerPanel);
+    pMixerPanel->Layout();
+    pMixerPanel->Show();
+}
+
+void cSimulatorFrame::AddRegisterViews(int32_t index)
+{
+    cRegister* reg = pRegisters[index];
+    char caption[300];
+    std::snprintf(caption, sizeof caption, "[%d] %s", static_cast<int>(index), reg->name);
+    pThumbnails->AddThumbnail(reg->Render(), wxString::From8BitData(caption), index);
+    cSimRegisterViewer* viewer = NewRegisterViewer(index);
+    viewer->Hide();
+    pViewers[index] = viewer;
+}
+
+void cSimulatorFrame::UnloadSimulation(bool keepCore)
+{
+    EndRun();
+    DestroySimulationWindows();
+    Unload(keepCore);
+    Refresh(true);
+    pMixerPanel->Refresh(true);
+}
+
+void cSimulatorFrame::DestroySimulationWindows()
+{
+    for (cSimRegisterViewer*& viewer : pViewers) {
+        if (viewer != nullptr) {
+            // Out of the notebook first: a page the notebook deletes is only
+            // deleted when the program is next idle, which may be after the
+            // frame and the registers are gone.
+            viewer->Hide();
+            viewer->Destroy();
+            viewer = nullptr;
+        }
+    }
+    pViewers.clear();
+    // Destroying a control also takes it out of the mixer's sizer.
+    for (wxSlider* slider : pSliders) {
+        slider->Destroy();
+    }
+    pSliders.clear();
+    for (wxStaticText* caption : pSliderLabels) {
+        caption->Destroy();
+    }
+    pSliderLabels.clear();
+    if (pThumbnails != nullptr) {
+        pThumbnails->ClearThumbnails();
+    }
+}

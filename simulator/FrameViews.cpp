@@ -1,0 +1,121 @@
+// The frame's views: creating and wiring the listing, thumbnails, splash
+// panel and register viewers, the display toggles, tiling and the sliders.
+#include "SimulatorFrame.h"
+
+#include "CodeDisplay.h"
+#include "SimRegisterViewer.h"
+#include "SimulatorThread.h"
+#include "SplashPanel.h"
+#include "ThumbnailViewer.h"
+#include "array/DisplayGlobals.h"
+#include "array/Register.h"
+
+#include "CoreInterface.h"
+#include "PipeServer.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/grid.h>
+#include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+void cSimulatorFrame::StartVariableServer()
+{
+    hPipeThread = StartPipeServer([](const std::string& name) { return LookupVariable(gMainFrame, name); });
+}
+
+void cSimulatorFrame::CreateViews()
+{
+    pThumbnails = new cThumbnailViewer(this, [this](int index) { ShowRegisterViewer(index); });
+    pCodeDisplay = new cCodeDisplay(this);
+}
+
+void cSimulatorFrame::CreateSplash()
+{
+    pSplash = new cSplashPanel(this);
+}
+
+cSimRegisterViewer* cSimulatorFrame::NewRegisterViewer(int32_t index)
+{
+    return new cSimRegisterViewer(this, this, pRegisters[index], index);
+}
+
+void cSimulatorFrame::ViewerClosed(int slot)
+{
+    if (slot >= 0 && slot < static_cast<int>(pViewers.size())) {
+        pViewers[slot] = nullptr;
+    }
+}
+
+void cSimulatorFrame::DestroyPanels()
+{
+    auto destroy = [](auto*& window) {
+        if (window != nullptr) {
+            window->Destroy();
+            window = nullptr;
+        }
+    };
+    destroy(pToolBar);
+    destroy(pCodeDisplay);
+    delete pWalkTimer;
+    pWalkTimer = nullptr;
+    destroy(pMixerPanel);
+    destroy(pVariableGrid);
+    destroy(pGridPanel);
+    destroy(pThumbnails);
+}
+
+void cSimulatorFrame::TileViewers()
+{
+    // Every open viewer gets a pane of its own in the client notebook, one
+    // under the other.
+    wxAuiNotebook* notebook = GetClientWindow();
+    size_t pages = notebook->GetPageCount();
+    for (size_t page = 1; page < pages; ++page) {
+        notebook->Split(page, wxBOTTOM);
+    }
+}
+
+void cSimulatorFrame::OnPointAnalysis(wxCommandEvent&)
+{
+    bPointAnalysis = !bPointAnalysis;
+    RenderAllViews();
+}
+
+void cSimulatorFrame::OnNumericView(wxCommandEvent&)
+{
+    bNumericView = !bNumericView;
+    RenderAllViews();
+}
+
+void cSimulatorFrame::OnLowPriority(wxCommandEvent&)
+{
+    nRunPriority = nRunPriority == 100 ? 10 : 100;
+}
+
+void cSimulatorFrame::OnSafeMode(wxCommandEvent&)
+{
+    if (pCore == nullptr) {
+        return;
+    }
+    int32_t safeMode = pToolBar->GetToolState(kToolSafeMode) ? 1 : 0;
+    if (IsRunning()) {
+        pRunThread->Loop().QueueConfigure(safeMode);
+    } else {
+        pCore->Configure(safeMode);
+    }
+}
+
+void cSimulatorFrame::OnTile(wxCommandEvent&)
+{
+    TileViewers();
+}
+
+void cSimulatorFrame::OnSliderScroll(wxScrollEvent& event)
+{
+    int index = event.GetId() - kFirstSliderId;
+    if (index >= 0 && index < cIOBlock::kSliders) {
+        io.value[index] = static_cast<float>(event.GetPosition());
+    }
+}

@@ -1,0 +1,193 @@
+// cSimulatorFrame - the simulator's one window.
+//
+// The frame is the loaded simulation (cSimulation holds its records, core
+// binding, binary code and current instruction) and the run host that shows
+// what running it asks for; it adds the windows: toolbar, thumbnail column,
+// splash panel, the MDI client area with the register viewers, listing,
+// mixer with the sliders and the variable grid. Driving the core is the
+// model's (Stepping.h, RunLoop.h, RunSession.h, Interrupts.h); the handlers
+// here decide when, and draw the results.
+#ifndef OLVEN_SIMULATOR_SIMULATORFRAME_H
+#define OLVEN_SIMULATOR_SIMULATORFRAME_H
+
+// The AUI headers test settings that wx/frame.h brings in.
+#include <wx/frame.h>
+
+#include <wx/aui/tabmdi.h>
+#include <wx/stopwatch.h>
+
+#include "RunHost.h"
+#include "SimBaseChildFrame.h"
+#include "Simulation.h"
+
+#include <string>
+#include <vector>
+
+class cCodeDisplay;
+class cPipeServer;
+class cSimRegisterViewer;
+class cSimulatorThread;
+class cSplashPanel;
+class cThumbnailViewer;
+class wxFlexGridSizer;
+class wxGrid;
+class wxPanel;
+class wxScrolledWindow;
+class wxSlider;
+class wxStaticText;
+class wxTimer;
+class wxToolBar;
+
+// Tool and timer ids of the frame's event table.
+enum eFrameId {
+    kToolStep = 0,
+    kToolWalk = 1,
+    kToolRun = 2,
+    kToolRunTo = 3,
+    kToolStop = 4,
+    kToolReset = 5,
+    kToolPointAnalysis = 7,
+    kToolNumericView = 8,
+    kToolLowPriority = 9,
+    kToolSafeMode = 10,
+    kToolMixer = 11,
+    kToolReload = 12,
+    kToolOpen = 13,
+    kToolTile = 14,
+    kToolDemo = 15,
+    kWalkTimerId = 793,
+    kFirstSliderId = 9000
+};
+
+extern const char kSimulatorVersion[];
+
+class cSimulatorFrame : public wxAuiMDIParentFrame, public cSimulation, public cRunHost, public cViewerHost {
+public:
+    cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size);
+    ~cSimulatorFrame() override;
+
+    // Loading (FrameLoad.cpp).
+    void LoadFile(const std::string& path);
+    void LoadSimulation(std::string path);
+    void UnloadSimulation(bool keepCore);
+
+    // Run control (FrameRunControl.cpp).
+    void ArmRunTo(int32_t row);
+    void EndRun();
+    void OnStep(wxCommandEvent& event);
+    void OnWalk(wxCommandEvent& event);
+    void OnWalkTimer(wxTimerEvent& event);
+    void OnRun(wxCommandEvent& event);
+    void OnRunToLine(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnReset(wxCommandEvent& event);
+    void OnReload(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    bool IsRunning() const { return pRunThread != nullptr; }
+    bool IsWalking() const;
+
+    // Interrupt service and redraw (FrameInterrupts.cpp).
+    bool ServiceInterrupt();
+    void RedrawAllRegisters() override;
+    void ShowRegisterViewer(int32_t index);
+    void ShowCodeLine(int32_t pc);
+    void UpdateVariableGrid();
+    void TileViewers();
+
+    // cRunHost: what stepping, walking and running show (on the GUI thread).
+    void ShowRuntimeError(int32_t pc, bool macroError) override;
+    void RedrawRegister(int32_t pc, int32_t index) override;
+    void ServeInterrupt(CoreInterruptId id, int32_t argument) override;
+    void ShowReset() override;
+
+    // cViewerHost: the user closed a viewer.
+    void ViewerClosed(int slot) override;
+
+    // The worker's end notice (SimulatorThread.cpp): ends the run whose
+    // serial it carries, if that run is still the current one.
+    void OnWorkerEnded(int serial);
+
+    // View toggles, layout and sliders (FrameViews.cpp, FrameLayout.cpp).
+    void OnSize(wxSizeEvent& event);
+    void OnPointAnalysis(wxCommandEvent& event);
+    void OnNumericView(wxCommandEvent& event);
+    void OnLowPriority(wxCommandEvent& event);
+    void OnSafeMode(wxCommandEvent& event);
+    void OnMixer(wxCommandEvent& event);
+    void OnTile(wxCommandEvent& event);
+    void OnDemo(wxCommandEvent& event);
+    void OnSliderScroll(wxScrollEvent& event);
+    // The height of the toolbar band: 38 pixels, or what the toolbar needs.
+    int ToolBarHeight() const;
+
+    bool bArmRunTo = false;
+    bool bRunToOnReload = false;
+    int32_t nRunToRow = 0;
+    wxToolBar* pToolBar = nullptr;
+    cThumbnailViewer* pThumbnails = nullptr;
+    wxTimer* pWalkTimer = nullptr;
+    int32_t nWalkInterval = 50;
+    wxStopWatch swStep;
+    cSplashPanel* pSplash = nullptr;
+    wxScrolledWindow* pMixerPanel = nullptr;
+    std::vector<wxSlider*> pSliders;
+    std::vector<wxStaticText*> pSliderLabels;
+    wxPanel* pGridPanel = nullptr;
+    wxGrid* pVariableGrid = nullptr;
+    bool bDemo = false;
+    std::string sCurrentFile;
+    cPipeServer* hPipeThread = nullptr;
+    wxFlexGridSizer* pMixerSizer = nullptr;
+    cSimulatorThread* pRunThread = nullptr;
+    int32_t nRunPriority = 100;
+    bool bIdle = true;
+    std::vector<cSimRegisterViewer*> pViewers;
+    cCodeDisplay* pCodeDisplay = nullptr;
+
+private:
+    // Construction.
+    void StartVariableServer();
+    void BuildToolBar();
+    void CreateAccelerators();
+    void CreateViews();
+    void CreateSplash();
+    void CreateMixer();
+    void CreateVariableGrid();
+    // Close: the panels go before the frame.
+    void DestroyPanels();
+
+    // Layout (FrameLayout.cpp) for a client area of w x h.
+    void PlaceClientArea(int w, int h, bool demo);
+    void PlaceBottomBand(int w, int h, bool mixer);
+
+    // The window half of a load: grid rows, mixer, thumbnails, viewers and
+    // the listing from what cSimulation::Load built.
+    void ShowLoadedSimulation();
+    void BuildVariableRows();
+    void BuildMixer();
+    void AddRegisterViews(int32_t index);
+    cSimRegisterViewer* NewRegisterViewer(int32_t index);
+    void DestroySimulationWindows();
+
+    // Every register, viewer and thumbnail redrawn, and the listing at nPC.
+    void FullRedraw();
+    // Register pictures and open viewers, then the thumbnails.
+    void RenderAllViews();
+    void UpdateOpenViewers();
+    void SetNumericView(bool on);
+    void StartRun();
+    // Ends a worker without showing anything, for a frame going away.
+    void EndRunForDestruction();
+    void ShowStatus(const char* text);
+
+    int nRunSerial = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The one frame; set by its constructor and cleared, under gVariableLock,
+// by its destructor.
+extern cSimulatorFrame* gMainFrame;
+
+#endif

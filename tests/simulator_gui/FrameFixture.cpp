@@ -1,0 +1,152 @@
+#include "FrameFixture.h"
+
+#include "array/Variable.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+int cDialogAnswerer::Enter(wxDialog* dialog)
+{
+    if (auto* box = wxDynamicCast(dialog, wxMessageDialog)) {
+        boxes.push_back({std::string(box->GetCaption().To8BitData()), std::string(box->GetMessage().To8BitData()),
+                         box->GetMessageDialogStyle(), box->GetParent() != nullptr});
+        return wxID_OK;
+    }
+    if (auto* file = wxDynamicCast(dialog, wxFileDialog)) {
+        ++nFileDialogs;
+        if (sOpenPath.empty()) {
+            return wxID_CANCEL;
+        }
+        file->SetPath(sOpenPath);
+        // The toolkit's chooser takes the path in asynchronously.
+        for (int i = 0; i < 1000 && file->GetPath() != sOpenPath; ++i) {
+            wxYield();
+            wxMilliSleep(1);
+        }
+        return wxID_OK;
+    }
+    return wxID_CANCEL;
+}
+
+cTempFolder::cTempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "olven-frame-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    sPath = pattern + "/";
+}
+
+cTempFolder::~cTempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(sPath, error);
+}
+
+std::string cTempFolder::Write(const std::string& name, const std::string& bytes) const
+{
+    std::string path = sPath + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string BinDir()
+{
+    return std::string(OLVEN_BIN_DIR) + "/";
+}
+
+void FrameTest::SetUp()
+{
+    frame = new cSimulatorFrame("OLVEN Simulator - 0.7.1 []", wxPoint(50, 50), wxSize(800, 600));
+    frame->sProgramDir = BinDir();
+}
+
+void FrameTest::TearDown()
+{
+    if (frame != nullptr) {
+        frame->Destroy();
+        frame = nullptr;
+    }
+    // Top-level windows are deleted when the application is next idle.
+    wxTheApp->ProcessIdle();
+    wxTheApp->ProcessPendingEvents();
+}
+
+std::string FrameTest::Compile(const std::string& name, const std::string& body)
+{
+    // With debug information a Step is one instruction, also inside macros.
+    std::string script = folder.Write(name + ".ovs", "!include('refcore.ovs')\n!debug\n" + body);
+    std::string command = "'" + BinDir() + "OlvenComp' '" + script + "' > '" + folder.Path() + name + ".log' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return folder.Path() + name + ".olven";
+}
+
+void FrameTest::CompileAndLoad(const std::string& name, const std::string& body)
+{
+    frame->LoadFile(Compile(name, body));
+    ASSERT_TRUE(frame->IsLoaded());
+}
+
+bool FrameTest::PumpUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
+bool FrameTest::WaitForRunEnd()
+{
+    return PumpUntil([this] { return frame->bIdle; });
+}
+
+void FrameTest::Press(int toolId)
+{
+    wxCommandEvent event(wxEVT_TOOL, toolId);
+    event.SetEventObject(frame->pToolBar);
+    const wxToolBarToolBase* tool = frame->pToolBar->FindById(toolId);
+    if (tool != nullptr && tool->CanBeToggled()) {
+        // As a click does: the tool changes state before its command.
+        bool pressed = !frame->pToolBar->GetToolState(toolId);
+        frame->pToolBar->ToggleTool(toolId, pressed);
+        event.SetInt(pressed);
+    }
+    frame->ProcessWindowEvent(event);
+}
+
+std::string FrameTest::Status() const
+{
+    return std::string(frame->GetStatusBar()->GetStatusText().To8BitData());
+}
+
+float FrameTest::Variable(const std::string& name) const
+{
+    for (int32_t i = 0; i < frame->nVariables; ++i) {
+        if (frame->pVariables[i]->GetName() == name) {
+            return frame->pVariables[i]->value;
+        }
+    }
+    ADD_FAILURE() << "no variable " << name;
+    return 0.0f;
+}
+
+std::string FrameTest::GridCell(int row, int column) const
+{
+    return std::string(frame->pVariableGrid->GetCellValue(row, column).To8BitData());
+}

@@ -1,0 +1,87 @@
+// The fixture of the frame's GUI tests: a frame whose program directory is
+// the runnable tree (cores/refcore.so), scripts compiled by OlvenComp into a
+// temporary folder, every modal dialog answered by a hook that records what
+// it was asked, and bounded waits that pump the GUI thread's events.
+#ifndef OLVEN_TESTS_SIMULATOR_GUI_FRAMEFIXTURE_H
+#define OLVEN_TESTS_SIMULATOR_GUI_FRAMEFIXTURE_H
+
+#include "SimulatorFrame.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/modalhook.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A message box as the user would have seen it.
+struct cShownBox {
+    std::string caption;
+    std::string text;
+    long style = 0;
+    bool hasParent = false;
+};
+
+// Answers every modal dialog without showing it: message boxes with OK
+// (recorded), file dialogs with the path set here, or Cancel without one.
+class cDialogAnswerer : public wxModalDialogHook {
+public:
+    cDialogAnswerer() { Register(); }
+    ~cDialogAnswerer() override { Unregister(); }
+
+    std::vector<cShownBox> boxes;
+    std::string sOpenPath;
+    int nFileDialogs = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
+
+// A folder under the system's temporary directory, removed with its
+// contents.
+class cTempFolder {
+public:
+    cTempFolder();
+    ~cTempFolder();
+    const std::string& Path() const { return sPath; }
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string sPath;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Compiles `body` (after the include of refcore.ovs) as name.ovs and
+    // returns the path of name.olven; fails the test when OlvenComp does.
+    std::string Compile(const std::string& name, const std::string& body);
+    // Compiles and loads; fails the test when the frame has nothing loaded.
+    void CompileAndLoad(const std::string& name, const std::string& body);
+
+    // Pumps the GUI thread's events until `done` holds or 20 s have passed.
+    bool PumpUntil(const std::function<bool()>& done);
+    // Until the worker's end notice has been handled.
+    bool WaitForRunEnd();
+
+    // Sends the command of a tool (or an accelerator) to the frame.
+    void Press(int toolId);
+
+    std::string Status() const;
+    float Variable(const std::string& name) const;
+    // The text of the variable grid cell.
+    std::string GridCell(int row, int column) const;
+
+    cSimulatorFrame* frame = nullptr;
+    cTempFolder folder;
+    cDialogAnswerer dialogs;
+};
+
+// The runnable tree's folder, ending with "/".
+std::string BinDir();
+
+#endif

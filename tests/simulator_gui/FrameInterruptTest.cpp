@@ -1,0 +1,192 @@
+// The frame's side of the core's requests: statuses, boxes and window
+// effects of every served id, served on the GUI thread directly and, end to
+// end, from a run's worker.
+#include "FrameFixture.h"
+
+#include "SimRegisterViewer.h"
+#include "ThumbnailViewer.h"
+#include "array/DisplayGlobals.h"
+#include "array/Variable.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/slider.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+namespace {
+
+// Two sliders, two registers, two strings.
+const char kScript[] =
+    "!create_reg('left', 8, 8)\n!create_reg('right', 8, 8)\n"
+    "!slider('gain', 0, 100, 50)\n!slider('offset', 0, 100, 10)\n"
+    "message('first text')\nmessage('second text')\nend\n";
+
+struct cBoxCase {
+    CoreInterruptId id;
+    int32_t argument;
+    const char* status; // nullptr: the status stays as it was
+    const char* caption;
+    const char* text;
+};
+
+class InterruptBoxTest : public FrameTest, public ::testing::WithParamInterface<cBoxCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<cBoxCase>& info)
+{
+    return "Id" + std::to_string(info.param.id) + "Arg" + std::to_string(info.param.argument + 1);
+}
+
+} // namespace
+
+TEST_P(InterruptBoxTest, ShowsItsStatusAndBox)
+{
+    const cBoxCase& c = GetParam();
+    CompileAndLoad("interrupts", kScript);
+    frame->SetStatusText("before");
+    frame->ServeInterrupt(c.id, c.argument);
+    EXPECT_EQ(Status(), c.status != nullptr ? c.status : "before");
+    if (c.caption == nullptr) {
+        EXPECT_TRUE(dialogs.boxes.empty());
+        return;
+    }
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].caption, c.caption);
+    EXPECT_EQ(dialogs.boxes[0].text, c.text);
+    EXPECT_EQ(dialogs.boxes[0].style & (wxICON_MASK | wxOK | wxCANCEL), wxICON_INFORMATION | wxOK);
+    EXPECT_FALSE(dialogs.boxes[0].hasParent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, InterruptBoxTest,
+    ::testing::Values(
+        cBoxCase{Breakpoint, 0, "Simulating: BREAKPOINT!", nullptr, nullptr},
+        cBoxCase{PerformanceReport, 250, nullptr, "Performance Measurment",
+                 "The last tick-tock block executed in approximately 250 ms.\nThis information has been recorded in "
+                 "the file 'performance.txt"},
+        cBoxCase{SetSlider, 25, nullptr, "Slider Warning", "Slider 25 does not exist!"},
+        cBoxCase{SetSlider, 2, nullptr, "Slider Warning", "Slider 2 does not exist!"},
+        cBoxCase{SetSlider, -1, nullptr, "Slider Warning", "Slider -1 does not exist!"},
+        cBoxCase{RegisterSizeError, 0, nullptr, "Register Size Error",
+                 "Registers are not compatible in this operation"},
+        cBoxCase{VersionTooOld, 0, "Version of OLVEN is too old for the Algorithm!", "Version Check Failure",
+                 "This version of OLVEN may be too old to execute this algorithm properly. Please use an updated "
+                 "version of OLVEN."},
+        cBoxCase{VariableCheckFailed, 0, nullptr, "Variable Check Error",
+                 "This check failed, and the program was halted."},
+        cBoxCase{ShowMessage, 70, nullptr, "Message", "String 70 does not exist!"}),
+    CaseName);
+
+TEST_F(FrameTest, ShowMessageShowsThatEntryOfTheStringTable)
+{
+    CompileAndLoad("interrupts", kScript);
+    auto entry = std::find(frame->pStrings.begin(), frame->pStrings.end(), "second text");
+    ASSERT_NE(entry, frame->pStrings.end());
+    frame->ServeInterrupt(ShowMessage, static_cast<int32_t>(entry - frame->pStrings.begin()));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].caption, "Message");
+    EXPECT_EQ(dialogs.boxes[0].text, "second text");
+}
+
+TEST_F(FrameTest, SetSliderMovesTheSliderToItsTruncatedValue)
+{
+    CompileAndLoad("interrupts", kScript);
+    frame->io.value[1] = 42.7f;
+    frame->ServeInterrupt(SetSlider, 1);
+    EXPECT_EQ(frame->pSliders[1]->GetValue(), 42);
+    EXPECT_EQ(frame->pSliders[0]->GetValue(), 50);
+    EXPECT_FLOAT_EQ(frame->io.value[1], 42.7f) << "the block keeps the core's value";
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FrameTest, NumericViewInterruptsSetFlagAndToolTogether)
+{
+    CompileAndLoad("interrupts", kScript);
+    frame->ServeInterrupt(NumericViewOn, 0);
+    EXPECT_TRUE(bNumericView);
+    EXPECT_TRUE(frame->pToolBar->GetToolState(kToolNumericView));
+    frame->ServeInterrupt(NumericViewOff, 0);
+    frame->ServeInterrupt(NumericViewOff, 0);
+    EXPECT_FALSE(bNumericView);
+    EXPECT_FALSE(frame->pToolBar->GetToolState(kToolNumericView));
+
+    frame->ServeInterrupt(NumericOriginX, 3);
+    frame->ServeInterrupt(NumericOriginY, 5);
+    EXPECT_EQ(nNumericOriginX, 3);
+    EXPECT_EQ(nNumericOriginY, 5);
+}
+
+TEST_F(FrameTest, ShowRegisterOpensThatViewerAndIgnoresOtherIndexes)
+{
+    CompileAndLoad("interrupts", kScript);
+    ASSERT_EQ(frame->pViewers.size(), 2u);
+    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+    EXPECT_FALSE(frame->pViewers[1]->IsOpen());
+    frame->ServeInterrupt(ShowRegister, 1);
+    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+    EXPECT_TRUE(frame->pViewers[1]->IsOpen());
+    EXPECT_EQ(frame->GetActiveChild(), frame->pViewers[1]);
+    frame->ServeInterrupt(ShowRegister, 2);
+    frame->ServeInterrupt(ShowRegister, -1);
+    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+}
+
+TEST_F(FrameTest, AClosedViewerIsMadeAgainOnTheNextShow)
+{
+    CompileAndLoad("interrupts", kScript);
+    frame->ShowRegisterViewer(0);
+    cSimRegisterViewer* first = frame->pViewers[0];
+    first->Close(true);
+    EXPECT_EQ(frame->pViewers[0], nullptr);
+    wxTheApp->ProcessIdle();
+    frame->ShowRegisterViewer(0);
+    ASSERT_NE(frame->pViewers[0], nullptr);
+    EXPECT_TRUE(frame->pViewers[0]->IsOpen());
+}
+
+TEST_F(FrameTest, TileShowsEveryOpenViewerOneAboveTheOther)
+{
+    frame->SetClientSize(1200, 900);
+    CompileAndLoad("interrupts", kScript);
+    frame->ShowRegisterViewer(0);
+    frame->ShowRegisterViewer(1);
+    frame->ServeInterrupt(::TileViewers, 0);
+    PumpUntil([] { return true; });
+    frame->GetClientWindow()->Layout();
+    wxRect top = frame->pViewers[0]->GetScreenRect();
+    wxRect bottom = frame->pViewers[1]->GetScreenRect();
+    EXPECT_TRUE(frame->pViewers[0]->IsShownOnScreen());
+    EXPECT_TRUE(frame->pViewers[1]->IsShownOnScreen());
+    EXPECT_LE(top.GetBottom(), bottom.GetTop());
+}
+
+TEST_F(FrameTest, RefreshVariablesUpdatesTheGrid)
+{
+    CompileAndLoad("vars", "a = 1\nb = 2\nend\n");
+    frame->pVariables[1]->value = 2.5f;
+    frame->ServeInterrupt(RefreshVariables, 0);
+    EXPECT_EQ(GridCell(1, 1), "2.500000");
+}
+
+TEST_F(FrameTest, AMessageDuringARunIsShownAndStopsTheRun)
+{
+    CompileAndLoad("interrupts", kScript);
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].caption, "Message");
+    EXPECT_EQ(dialogs.boxes[0].text, "first text");
+    EXPECT_EQ(frame->nPC, 1);
+    EXPECT_EQ(Status(), "") << "neither a breakpoint nor the end";
+}
+
+TEST_F(FrameTest, RedrawRequestsDuringARunShowTheRunningLine)
+{
+    CompileAndLoad("redraw", "!create_reg('r', 4, 4)\nreg[r] = 3\nredraw(reg[r])\nbreakpoint\nend\n");
+    frame->ShowRegisterViewer(0);
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
+    frame->RedrawRegister(2, 0);
+    EXPECT_EQ(Status(), "Simulating: RUNNING Line 2");
+}

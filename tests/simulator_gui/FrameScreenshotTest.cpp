@@ -1,0 +1,43 @@
+// A picture of the whole frame with the bundled edge-detection example
+// loaded, stepped and one register open, saved under the build folder.
+#include "FrameFixture.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include <fstream>
+#include <sstream>
+
+TEST_F(FrameTest, ScreenshotOfTheEdgeDetectionExample)
+{
+    std::ifstream example(std::string(OLVEN_EXAMPLES_DIR) + "/edge_detect.ovs");
+    std::stringstream text;
+    text << example.rdbuf();
+    std::string path = folder.Write("edge_detect.ovs", text.str());
+    std::string command = "'" + BinDir() + "OlvenComp' '" + path + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    frame->SetSize(0, 0, 1600, 1000);
+    frame->LoadFile(folder.Path() + "edge_detect.olven");
+    ASSERT_TRUE(frame->IsLoaded());
+    for (int i = 0; i < 6; ++i) {
+        Press(kToolStep);
+    }
+    frame->ShowRegisterViewer(0);
+    for (int i = 0; i < 50; ++i) {
+        wxYield();
+    }
+    frame->Raise();
+    frame->Update();
+
+    wxRect area = frame->GetScreenRect();
+    wxBitmap shot(area.width, area.height);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    std::string file = std::string(OLVEN_TEST_OUTPUT_DIR) + "/frame_edge_detect.png";
+    ASSERT_TRUE(shot.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
