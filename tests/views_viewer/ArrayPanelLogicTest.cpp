@@ -5,6 +5,7 @@
 #include "ArrayPanel.h"
 
 #include "Array.h"
+#include "ImageChecks.h"
 #include "Palette.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,6 @@ struct cNumberedArray {
     }
     cArray array;
 };
-
-wxColour PixelAt(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
 
 wxColour PaletteColour(const cPalette& palette, double v)
 {
@@ -62,12 +58,9 @@ TEST(ArrayPanelPaletteImage, ColoursEveryCellOfTheRectangleThroughThePalette)
 
     ASSERT_TRUE(image.IsOk());
     ASSERT_EQ(wxSize(3, 2), image.GetSize());
-    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(image, 0, 0));
-    EXPECT_EQ(wxColour(129, 0, 0), PixelAt(image, 1, 0));
-    EXPECT_EQ(wxColour(1, 0, 0), PixelAt(image, 2, 0));
-    EXPECT_EQ(wxColour(0, 126, 0), PixelAt(image, 0, 1));
-    EXPECT_EQ(wxColour(0, 252, 0), PixelAt(image, 1, 1));
-    EXPECT_EQ(wxColour(255, 255, 0), PixelAt(image, 2, 1));
+    std::vector<wxColour> expected = {{255, 0, 0}, {129, 0, 0}, {1, 0, 0},
+                                      {0, 126, 0}, {0, 252, 0}, {255, 255, 0}};
+    EXPECT_EQ(expected, RowMajorPixels(image));
 }
 
 TEST(ArrayPanelPaletteImage, CellsOutsideTheArrayAreBlack)

@@ -1,6 +1,7 @@
 // What a viewer's panel puts on screen, in image mode and in the numeric
 // view. Each test paints into a bitmap, checks pixels that matter and leaves
 // the picture as a PNG in the build folder for a look by eye.
+#include "ImageChecks.h"
 #include "ViewerFixture.h"
 
 #include <wx/bitmap.h>
@@ -11,11 +12,6 @@
 namespace {
 
 const wxSize kClient(500, 400);
-
-wxColour PixelAt(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
 
 wxColour PaletteColour(double v)
 {

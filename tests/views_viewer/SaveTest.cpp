@@ -1,6 +1,7 @@
 // "Save Image" and "Save Raw Image" from a viewer's menu, with the file
 // dialog answered by the toolkit's testing hook: the filter picks the format,
 // whatever the typed name says.
+#include "ImageChecks.h"
 #include "ViewerFixture.h"
 
 #include <wx/filedlg.h>
@@ -48,11 +49,6 @@ std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-wxColour PixelAt(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
 class ViewerSave : public ViewerFixture {
@@ -131,34 +127,29 @@ INSTANTIATE_TEST_SUITE_P(
                     cFormatCase{"bmp_filter_beats_no_extension", kSaveRawImageId, 0, "plain", kBmp}),
     [](const testing::TestParamInfo<cFormatCase>& info) { return info.param.what; });
 
-TEST_F(ViewerSave, SaveImageWritesThePaletteColoursAtRegisterSize)
+// The register holds -100, 0, 100 / 50, 1000, NaN under palette 0.
+TEST_F(ViewerSave, EachCommandWritesItsOwnPictureAtRegisterSize)
 {
-    fs::path path = folder / "image.png";
-    SaveAs(kSaveImageId, path, 2);
-
-    wxImage loaded(path.string(), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(loaded.IsOk());
-    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(loaded, 0, 0));
-    EXPECT_EQ(wxColour(1, 0, 0), PixelAt(loaded, 1, 0));
-    EXPECT_EQ(wxColour(0, 252, 0), PixelAt(loaded, 2, 0));
-    EXPECT_EQ(wxColour(0, 126, 0), PixelAt(loaded, 0, 1));
-    EXPECT_EQ(wxColour(0, 255, 0), PixelAt(loaded, 1, 1)) << "over colour";
-    EXPECT_EQ(wxColour(255, 255, 0), PixelAt(loaded, 2, 1)) << "NaN colour";
-}
-
-TEST_F(ViewerSave, SaveRawImageWritesGreyLevelsAndRedNan)
-{
-    fs::path path = folder / "raw.bmp";
-    SaveAs(kSaveRawImageId, path, 0);
-
-    wxImage loaded(path.string(), wxBITMAP_TYPE_BMP);
-    ASSERT_TRUE(loaded.IsOk());
-    EXPECT_EQ(wxColour(28, 28, 28), PixelAt(loaded, 0, 0));
-    EXPECT_EQ(wxColour(128, 128, 128), PixelAt(loaded, 1, 0));
-    EXPECT_EQ(wxColour(228, 228, 228), PixelAt(loaded, 2, 0));
-    EXPECT_EQ(wxColour(178, 178, 178), PixelAt(loaded, 0, 1));
-    EXPECT_EQ(wxColour(255, 255, 255), PixelAt(loaded, 1, 1));
-    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(loaded, 2, 1));
+    struct {
+        int menuId;
+        const char* name;
+        int filter;
+        std::vector<wxColour> pixels;
+    } cases[] = {
+        // Palette colours, then the over colour and the NaN colour.
+        {kSaveImageId, "image.png", 2,
+         {{255, 0, 0}, {1, 0, 0}, {0, 252, 0}, {0, 126, 0}, {0, 255, 0}, {255, 255, 0}}},
+        // Grey levels v + 128 clamped to 0..255, and red for NaN.
+        {kSaveRawImageId, "raw.bmp", 0,
+         {{28, 28, 28}, {128, 128, 128}, {228, 228, 228}, {178, 178, 178}, {255, 255, 255},
+          {255, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SaveAs(c.menuId, folder / c.name, c.filter);
+        wxImage loaded((folder / c.name).string(), wxBITMAP_TYPE_ANY);
+        ASSERT_TRUE(loaded.IsOk()) << c.name;
+        EXPECT_EQ(c.pixels, RowMajorPixels(loaded)) << c.name;
+    }
 }
 
 TEST_F(ViewerSave, SaveImageOfAColourRegisterWritesItsPlanes)
@@ -182,9 +173,9 @@ TEST_F(ViewerSave, SaveImageOfAColourRegisterWritesItsPlanes)
 
     wxImage loaded(path.string(), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(loaded.IsOk());
-    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(loaded, 0, 0));
-    EXPECT_EQ(wxColour(0, 12, 0), PixelAt(loaded, 1, 0));
-    EXPECT_EQ(wxColour(0, 0, 0), PixelAt(loaded, 2, 0));
+    std::vector<wxColour> expected = {{255, 0, 0}, {0, 12, 0}, {0, 0, 0},
+                                      {0, 0, 0},   {0, 0, 0},  {0, 0, 0}};
+    EXPECT_EQ(expected, RowMajorPixels(loaded));
 }
 
 TEST_F(ViewerSave, DatAndCsvFiltersWriteTheValuesForEitherCommand)
