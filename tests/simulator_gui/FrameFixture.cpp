@@ -11,9 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 int cDialogAnswerer::Enter(wxDialog* dialog)
 {
@@ -36,28 +33,6 @@ int cDialogAnswerer::Enter(wxDialog* dialog)
         return wxID_OK;
     }
     return wxID_CANCEL;
-}
-
-cTempFolder::cTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "olven-frame-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    sPath = pattern + "/";
-}
-
-cTempFolder::~cTempFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(sPath, error);
-}
-
-std::string cTempFolder::Write(const std::string& name, const std::string& bytes) const
-{
-    std::string path = sPath + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }
 
 std::string BinDir()
@@ -86,9 +61,9 @@ std::string FrameTest::Compile(const std::string& name, const std::string& body)
 {
     // With debug information a Step is one instruction, also inside macros.
     std::string script = folder.Write(name + ".ovs", "!include('refcore.ovs')\n!debug\n" + body);
-    std::string command = "'" + BinDir() + "OlvenComp' '" + script + "' > '" + folder.Path() + name + ".log' 2>&1";
+    std::string command = "'" + BinDir() + "OlvenComp' '" + script + "' > '" + folder.WithSlash() + name + ".log' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return folder.Path() + name + ".olven";
+    return folder.WithSlash() + name + ".olven";
 }
 
 void FrameTest::CompileAndLoad(const std::string& name, const std::string& body)

@@ -7,6 +7,8 @@
 
 #include "SimulatorFrame.h"
 
+#include "../compiler_front/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/modalhook.h>
@@ -39,19 +41,6 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// A folder under the system's temporary directory, removed with its
-// contents.
-class cTempFolder {
-public:
-    cTempFolder();
-    ~cTempFolder();
-    const std::string& Path() const { return sPath; }
-    std::string Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string sPath;
-};
-
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -77,7 +66,7 @@ protected:
     std::string GridCell(int row, int column) const;
 
     cSimulatorFrame* frame = nullptr;
-    cTempFolder folder;
+    cTempDir folder;
     cDialogAnswerer dialogs;
 };
 

@@ -11,7 +11,13 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include "PipeServer.h"
+
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +70,6 @@ TEST_F(FrameTest, ALoadBuildsGridMixerThumbnailsViewersAndListing)
 TEST_F(FrameTest, AReloadRebuildsTheWindowsOfTheSameFile)
 {
     CompileAndLoad("declarations", kDeclarations);
-    frame->sCurrentFile = folder.Path() + "declarations.olven";
     frame->ShowRegisterViewer(1);
     Press(kToolStep);
     Press(kToolReload);
@@ -88,7 +93,7 @@ TEST_P(FailedLoadTest, ShowsItsBoxAndLeavesNothingLoaded)
     const cFailedLoad& c = GetParam();
     // A simulation loaded before is gone after the failed load.
     CompileAndLoad("declarations", kDeclarations);
-    std::string path = folder.Path() + c.name;
+    std::string path = folder.WithSlash() + c.name;
     if (!c.bytes.empty()) {
         folder.Write(c.name, c.bytes);
     }
@@ -151,6 +156,45 @@ TEST_F(FrameTest, OpenLoadsTheFileChosenInTheDialog)
     EXPECT_TRUE(frame->IsLoaded());
     EXPECT_EQ(frame->sCurrentFile, path);
     EXPECT_EQ(frame->pSliders.size(), 2u);
+}
+
+// Asks the frame's variable server for `name` as another program would.
+cPipeAnswer AskServer(const std::string& socketPath, const std::string& name)
+{
+    cPipeAnswer answer;
+    int client = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot connect to " << socketPath;
+        close(client);
+        return answer;
+    }
+    cPipeRequest request = {};
+    std::strcpy(request.command, "var");
+    std::memcpy(request.name, name.data(), std::min(name.size(), sizeof request.name));
+    cPipeReply reply;
+    EXPECT_EQ(send(client, &request, sizeof request, 0), static_cast<ssize_t>(sizeof request));
+    EXPECT_EQ(recv(client, &reply, sizeof reply, 0), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(recv(client, &answer.value, sizeof answer.value, 0), static_cast<ssize_t>(sizeof answer.value));
+    answer.bFound = reply.found == 1;
+    close(client);
+    return answer;
+}
+
+TEST_F(FrameTest, TheVariableServerAnswersWithTheFramesVariables)
+{
+    ASSERT_NE(frame->hPipeThread, nullptr);
+    if (!frame->hPipeThread->IsServing()) {
+        GTEST_SKIP() << "another simulator serves " << frame->hPipeThread->Path();
+    }
+    EXPECT_FALSE(AskServer(frame->hPipeThread->Path(), "alpha").bFound) << "nothing loaded yet";
+    CompileAndLoad("declarations", kDeclarations);
+    Press(kToolStep);
+    cPipeAnswer answer = AskServer(frame->hPipeThread->Path(), "alpha");
+    EXPECT_TRUE(answer.bFound);
+    EXPECT_EQ(answer.value, 1.0f);
 }
 
 TEST(OlvenSimCommandLine, TheRowIsReadAsStrtolReadsIt)

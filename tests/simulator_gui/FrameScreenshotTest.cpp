@@ -19,7 +19,7 @@ TEST_F(FrameTest, ScreenshotOfTheEdgeDetectionExample)
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     frame->SetSize(0, 0, 1600, 1000);
-    frame->LoadFile(folder.Path() + "edge_detect.olven");
+    frame->LoadFile(folder.WithSlash() + "edge_detect.olven");
     ASSERT_TRUE(frame->IsLoaded());
     for (int i = 0; i < 6; ++i) {
         Press(kToolStep);
