@@ -20,6 +20,9 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -28,6 +31,17 @@ void ShowBox(const wxString& text, const char* caption, long icon = wxICON_INFOR
 {
     wxMessageDialog box(nullptr, text, caption, wxOK | icon | wxDIALOG_NO_PARENT);
     box.ShowModal();
+}
+
+// The core may have stored any float: truncated toward zero, and kept
+// within what an int holds (NaN counts as 0).
+int SliderPosition(float value)
+{
+    double v = static_cast<double>(value);
+    if (!(v == v)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 } // namespace
@@ -89,7 +103,7 @@ void cSimulatorFrame::ServeInterrupt(CoreInterruptId id, int32_t argument)
         break;
     case SetSlider:
         if (argument >= 0 && argument < nSliders) {
-            pSliders[argument]->SetValue(static_cast<int>(io.value[argument]));
+            pSliders[argument]->SetValue(SliderPosition(io.value[argument]));
         } else {
             ShowBox(wxString::Format("Slider %d does not exist!", static_cast<int>(argument)), "Slider Warning");
         }

@@ -92,16 +92,18 @@ cSimulatorFrame::cSimulatorFrame(const wxString& title, const wxPoint& position,
 
 cSimulatorFrame::~cSimulatorFrame()
 {
+    {
+        std::lock_guard<std::mutex> lock(gVariableLock);
+        if (gMainFrame == this) {
+            gMainFrame = nullptr;
+        }
+    }
     // A frame destroyed without a close (tests, a failed start) still ends
     // its run and frees its windows before the records they draw.
     EndRunForDestruction();
     DestroySimulationWindows();
     delete pWalkTimer;
     pWalkTimer = nullptr;
-    std::lock_guard<std::mutex> lock(gVariableLock);
-    if (gMainFrame == this) {
-        gMainFrame = nullptr;
-    }
 }
 
 void cSimulatorFrame::CreateMixer()

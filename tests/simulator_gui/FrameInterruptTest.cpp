@@ -13,6 +13,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -97,6 +98,14 @@ TEST_F(FrameTest, SetSliderMovesTheSliderToItsTruncatedValue)
     EXPECT_EQ(frame->pSliders[0]->GetValue(), 50);
     EXPECT_FLOAT_EQ(frame->io.value[1], 42.7f) << "the block keeps the core's value";
     EXPECT_TRUE(dialogs.boxes.empty());
+
+    // Values no slider can show end at its range.
+    frame->io.value[1] = 1e30f;
+    frame->ServeInterrupt(SetSlider, 1);
+    EXPECT_EQ(frame->pSliders[1]->GetValue(), 100);
+    frame->io.value[1] = std::nanf("");
+    frame->ServeInterrupt(SetSlider, 1);
+    EXPECT_EQ(frame->pSliders[1]->GetValue(), 0);
 }
 
 TEST_F(FrameTest, NumericViewInterruptsSetFlagAndToolTogether)
@@ -147,17 +156,24 @@ TEST_F(FrameTest, AClosedViewerIsMadeAgainOnTheNextShow)
 TEST_F(FrameTest, TileShowsEveryOpenViewerOneAboveTheOther)
 {
     frame->SetClientSize(1200, 900);
-    CompileAndLoad("interrupts", kScript);
-    frame->ShowRegisterViewer(0);
-    frame->ShowRegisterViewer(1);
-    frame->ServeInterrupt(::TileViewers, 0);
-    PumpUntil([] { return true; });
-    frame->GetClientWindow()->Layout();
-    wxRect top = frame->pViewers[0]->GetScreenRect();
-    wxRect bottom = frame->pViewers[1]->GetScreenRect();
-    EXPECT_TRUE(frame->pViewers[0]->IsShownOnScreen());
-    EXPECT_TRUE(frame->pViewers[1]->IsShownOnScreen());
-    EXPECT_LE(top.GetBottom(), bottom.GetTop());
+    CompileAndLoad("three", "!create_reg('a', 8, 8)\n!create_reg('b', 8, 8)\n!create_reg('c', 8, 8)\nend\n");
+    for (int32_t i = 0; i < 3; ++i) {
+        frame->ShowRegisterViewer(i);
+    }
+    // Tiling again keeps the order.
+    for (int round = 0; round < 2; ++round) {
+        frame->ServeInterrupt(::TileViewers, 0);
+        PumpUntil([] { return true; });
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(frame->pViewers[i]->IsShownOnScreen()) << i;
+        }
+        for (int32_t i = 1; i < 3; ++i) {
+            wxRect above = frame->pViewers[i - 1]->GetScreenRect();
+            wxRect below = frame->pViewers[i]->GetScreenRect();
+            EXPECT_LE(above.GetBottom(), below.GetTop()) << "round " << round << ", viewer " << i;
+            EXPECT_GT(below.height, 0);
+        }
+    }
 }
 
 TEST_F(FrameTest, RefreshVariablesUpdatesTheGrid)

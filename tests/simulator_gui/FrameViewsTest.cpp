@@ -61,6 +61,21 @@ TEST_F(FrameTest, PointAnalysisAndNumericViewFlipOnEveryPress)
     EXPECT_FALSE(bNumericView);
 }
 
+TEST_F(FrameTest, TwentySlidersScrollInsideTheMixer)
+{
+    std::string sliders;
+    for (int i = 0; i < 20; ++i) {
+        sliders += "!slider('s" + std::to_string(i) + "', 0, 10, 1)\n";
+    }
+    frame->SetClientSize(1300, 900);
+    CompileAndLoad("sliders", sliders + "end\n");
+    wxSizeEvent size(frame->GetSize());
+    frame->ProcessWindowEvent(size);
+    EXPECT_EQ(frame->pSliders.size(), 20u);
+    EXPECT_EQ(frame->pMixerPanel->GetSize(), wxSize(300, 300));
+    EXPECT_GT(frame->pMixerPanel->GetVirtualSize().y, 20 * 40);
+}
+
 TEST_F(FrameTest, MovingASliderStoresItsPositionInTheIOBlockOnly)
 {
     CompileAndLoad("sliders",
