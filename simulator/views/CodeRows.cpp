@@ -129,12 +129,14 @@ std::string cCodeRows::ItemText(long item) const
     shown += ' ';
     shown += line->text;
 
+    // A script saved with CR LF line ends keeps its CR in the line's text;
+    // drawn, it would push the row's text out of its line.
     std::string expanded;
     expanded.reserve(shown.size());
     for (char c : shown) {
         if (c == '\t')
             expanded += "    ";
-        else
+        else if (c != '\r')
             expanded += c;
     }
     return expanded;

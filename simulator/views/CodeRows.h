@@ -47,8 +47,8 @@ public:
     long ItemCount() const { return static_cast<long>(shownRows.size()); }
 
     // The text the list shows at `item`: address column, macro marker,
-    // depth prefix and the line's text, with tabs as four blanks. Empty for
-    // an item outside the list.
+    // depth prefix and the line's text, with tabs as four blanks and carriage
+    // returns left out. Empty for an item outside the list.
     std::string ItemText(long item) const;
 
     eCodeRowStyle ItemStyle(long item) const;

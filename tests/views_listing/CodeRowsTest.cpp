@@ -186,6 +186,7 @@ const LineCase kLines[] = {
     {"BarInText", "x|a | b|c", "    0    : a | b|c", eCodeRowStyle::Code},
     {"NoBarIsAllFlags", "CB", "         : ", eCodeRowStyle::Comment},
     {"TabIsFourBlanks", "x|\ta\tb", "    0    :     a    b", eCodeRowStyle::Code},
+    {"CarriageReturnNotShown", "x|a = 1\r", "    0    : a = 1", eCodeRowStyle::Code},
     {"UntrimmedText", "x|  a = 1  ", "    0    :   a = 1  ", eCodeRowStyle::Code},
     {"EightBitText", "C|// caf\xe9", "         : // caf\xe9", eCodeRowStyle::Comment},
 };
