@@ -14,12 +14,12 @@
 
 int cDialogAnswerer::Enter(wxDialog* dialog)
 {
-    if (auto* box = wxDynamicCast(dialog, wxMessageDialog)) {
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
         boxes.push_back({std::string(box->GetCaption().To8BitData()), std::string(box->GetMessage().To8BitData()),
                          box->GetMessageDialogStyle(), box->GetParent() != nullptr});
         return wxID_OK;
     }
-    if (auto* file = wxDynamicCast(dialog, wxFileDialog)) {
+    if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
         ++nFileDialogs;
         if (sOpenPath.empty()) {
             return wxID_CANCEL;
