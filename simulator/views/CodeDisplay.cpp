@@ -85,6 +85,13 @@ cCodeDisplay::cCodeDisplay(wxWindow* parent)
     pListCtrl = new cCodeListCtrl(this, rows, nHighlightRow);
 }
 
+cCodeDisplay::~cCodeDisplay()
+{
+    // The list reads the rows, which go before the window base class would
+    // destroy its children.
+    delete pListCtrl;
+}
+
 void cCodeDisplay::LoadCode(wxString text)
 {
     const wxScopedCharBuffer bytes = text.To8BitData();

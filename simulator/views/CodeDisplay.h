@@ -22,6 +22,7 @@
 class cCodeDisplay : public wxPanel {
 public:
     explicit cCodeDisplay(wxWindow* parent);
+    ~cCodeDisplay() override;
 
     // Replaces every row with the USER-SCRIPT lines of `text` (each ended by
     // a line feed), all macro calls closed, and highlights address 0.
