@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -27,9 +28,10 @@ bool ImageSizeFits(int width, int height)
         && static_cast<int64_t>(width) * height * 3 <= static_cast<int64_t>(INT_MAX);
 }
 
-int ArrayExtent(uint32_t extent)
+wxRect WholeArray(const cArray& array)
 {
-    return static_cast<int>(std::min<uint32_t>(extent, INT_MAX));
+    return wxRect(0, 0, static_cast<int>(std::min<uint32_t>(array.width, INT_MAX)),
+                  static_cast<int>(std::min<uint32_t>(array.height, INT_MAX)));
 }
 
 // Lowers `origin` so that `shown` cells from it end at the array's edge, then
@@ -41,13 +43,11 @@ int ClampOrigin(int origin, uint32_t extent, int shown)
     return static_cast<int>(std::max<int64_t>(clamped, 0));
 }
 
-void DrawScaled(wxDC& dc, const wxImage& image, int width, int height, int x, int y)
+void DrawImage(wxDC& dc, const wxImage& image, wxPoint at)
 {
-    if (!image.IsOk() || width <= 0 || height <= 0) {
-        return;
+    if (image.IsOk()) {
+        dc.DrawBitmap(wxBitmap(image), at, false);
     }
-    wxImage scaled = image.Scale(width, height, wxIMAGE_QUALITY_NORMAL);
-    dc.DrawBitmap(wxBitmap(scaled), x, y, false);
 }
 
 } // namespace
@@ -66,22 +66,47 @@ int TruncateToInt(double v)
     return static_cast<int>(v);
 }
 
-wxImage PaletteImage(const cArray& array, const cPalette& palette, const wxRect& cells)
+wxImage PaletteImage(const cArray& array, const cPalette& palette, const wxRect& cells,
+                     wxSize size)
 {
-    if (!ImageSizeFits(cells.width, cells.height)) {
+    if (cells.width <= 0 || cells.height <= 0 || !ImageSizeFits(size.x, size.y)) {
         return wxImage();
     }
-    wxImage image(cells.width, cells.height, true);
-    unsigned char* out = image.GetData();
-    for (int r = 0; r < cells.height; ++r) {
-        int64_t y = static_cast<int64_t>(cells.y) + r;
-        for (int c = 0; c < cells.width; ++c, out += 3) {
-            int64_t x = static_cast<int64_t>(cells.x) + c;
-            if (x < 0 || y < 0 || x >= array.width || y >= array.height) {
-                continue;
+    wxImage image(size.x, size.y, false);
+    unsigned char* pixels = image.GetData();
+    const size_t rowBytes = static_cast<size_t>(size.x) * 3;
+
+    // The array column under each pixel column, or -1 outside the array.
+    std::vector<int64_t> columns(static_cast<size_t>(size.x));
+    for (int px = 0; px < size.x; ++px) {
+        int64_t x = cells.x + static_cast<int64_t>(px) * cells.width / size.x;
+        columns[static_cast<size_t>(px)] = x >= 0 && x < array.width ? x : -1;
+    }
+
+    int64_t previousY = 0;
+    for (int py = 0; py < size.y; ++py) {
+        unsigned char* out = pixels + static_cast<size_t>(py) * rowBytes;
+        int64_t y = cells.y + static_cast<int64_t>(py) * cells.height / size.y;
+        // Rows that show the same array row as the one above are copies.
+        bool sameAsAbove = py > 0 && y == previousY;
+        previousY = y;
+        if (sameAsAbove) {
+            std::memcpy(out, out - rowBytes, rowBytes);
+            continue;
+        }
+        if (y < 0 || y >= array.height) {
+            std::memset(out, 0, rowBytes);
+            continue;
+        }
+        // An array without storage reads 0.0 everywhere, as Get does.
+        const float* row = array.data != nullptr ? array.data + y * array.width : nullptr;
+        for (int px = 0; px < size.x; ++px, out += 3) {
+            int64_t x = columns[static_cast<size_t>(px)];
+            if (x < 0) {
+                out[0] = out[1] = out[2] = 0;
+            } else {
+                palette.Colour(row != nullptr ? static_cast<double>(row[x]) : 0.0, out);
             }
-            float v = array.Get(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            palette.Colour(static_cast<double>(v), out);
         }
     }
     return image;
@@ -192,24 +217,22 @@ void cArrayPanel::Paint(wxDC& dc, wxSize client)
     }
     if (pColourImage != nullptr) {
         // A colour register has no numeric view and no overview.
-        DrawScaled(dc, *pColourImage, client.x, client.y, 0, 0);
+        if (pColourImage->IsOk() && client.x > 0 && client.y > 0) {
+            DrawImage(dc, pColourImage->Scale(client.x, client.y, wxIMAGE_QUALITY_NORMAL), wxPoint(0, 0));
+        }
         return;
     }
-    // Drawn afresh on every paint: the core writes the values in place and
-    // the panel must not depend on anyone marking the register dirty.
-    wxImage whole = PaletteImage(*pArray, ThePalette(),
-                                 wxRect(0, 0, ArrayExtent(pArray->width), ArrayExtent(pArray->height)));
-    if (!whole.IsOk()) {
-        return;
-    }
+    // Drawn afresh from the values on every paint: the core writes them in
+    // place and the panel must not depend on anyone marking the register
+    // dirty.
     if (bNumeric) {
-        PaintNumeric(dc, client, whole);
+        PaintNumeric(dc, client);
     } else {
-        DrawScaled(dc, whole, client.x, client.y, 0, 0);
+        DrawImage(dc, PaletteImage(*pArray, ThePalette(), WholeArray(*pArray), client), wxPoint(0, 0));
     }
 }
 
-void cArrayPanel::PaintNumeric(wxDC& dc, wxSize client, const wxImage& whole)
+void cArrayPanel::PaintNumeric(wxDC& dc, wxSize client)
 {
     cNumericLayout layout = NumericLayout(client, pArray->width, pArray->height,
                                           nNumericOriginX, nNumericOriginY);
@@ -218,9 +241,8 @@ void cArrayPanel::PaintNumeric(wxDC& dc, wxSize client, const wxImage& whole)
 
     // Only the cells in view are coloured: a block per value over the whole
     // client area.
-    wxImage shown = PaletteImage(*pArray, ThePalette(),
-                                 wxRect(layout.originX, layout.originY, layout.cols, layout.rows));
-    DrawScaled(dc, shown, client.x, client.y, 0, 0);
+    wxRect shown(layout.originX, layout.originY, layout.cols, layout.rows);
+    DrawImage(dc, PaletteImage(*pArray, ThePalette(), shown, client), wxPoint(0, 0));
 
     dc.SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_MODERN).Bold()));
     dc.SetTextForeground(kNumberColour);
@@ -232,8 +254,8 @@ void cArrayPanel::PaintNumeric(wxDC& dc, wxSize client, const wxImage& whole)
     cOverviewGeometry overview = OverviewGeometry(client, pArray->width, pArray->height, layout);
     dc.SetPen(penFrame);
     dc.DrawRectangle(overview.frame);
-    DrawScaled(dc, whole, overview.image.width, overview.image.height, overview.image.x,
-               overview.image.y);
+    DrawImage(dc, PaletteImage(*pArray, ThePalette(), WholeArray(*pArray), overview.image.GetSize()),
+              overview.image.GetPosition());
 
     const wxPoint& a = overview.zoomTopLeft;
     const wxPoint& b = overview.zoomBottomRight;

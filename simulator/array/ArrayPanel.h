@@ -34,10 +34,14 @@ constexpr int kOverviewInset = 2;
 // infinities that a plain cast would turn into undefined behaviour.
 int TruncateToInt(double v);
 
-// The cells of `array` in the rectangle `cells`, one pixel per value, drawn
-// through `palette`. Pixels outside the array are black. An empty rectangle
-// gives an image that is not ok.
-wxImage PaletteImage(const cArray& array, const cPalette& palette, const wxRect& cells);
+// The cells of `array` in the rectangle `cells`, drawn through `palette` and
+// stretched by nearest neighbour over an image of `size` pixels: pixel
+// (px, py) shows cell (cells.x + px * cells.width / size.x, cells.y + py *
+// cells.height / size.y), the same cell that a click there names. Cells
+// outside the array are black. An empty rectangle or size gives an image
+// that is not ok.
+wxImage PaletteImage(const cArray& array, const cPalette& palette, const wxRect& cells,
+                     wxSize size);
 
 // The numeric view of an array in a client area: how many whole cells fit,
 // the margins that centre them, and the array position of the top-left cell.
@@ -107,7 +111,7 @@ private:
     void OnRightUp(wxMouseEvent& event);
     void PassToViewer(wxMouseEvent& event);
 
-    void PaintNumeric(wxDC& dc, wxSize client, const wxImage& whole);
+    void PaintNumeric(wxDC& dc, wxSize client);
 
     wxDECLARE_EVENT_TABLE();
 };

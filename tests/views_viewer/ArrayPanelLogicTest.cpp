@@ -7,6 +7,7 @@
 #include "Array.h"
 #include "ImageChecks.h"
 #include "Palette.h"
+#include "SimRegisterViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(ArrayPanelPaletteImage, ColoursEveryCellOfTheRectangleThroughThePalette)
     const float values[] = {-100.0f, -50.0f, 0.0f, 50.0f, 100.0f, NAN};
     std::copy(values, values + 6, array.data);
 
-    wxImage image = PaletteImage(array, palette, wxRect(0, 0, 3, 2));
+    wxImage image = PaletteImage(array, palette, wxRect(0, 0, 3, 2), wxSize(3, 2));
 
     ASSERT_TRUE(image.IsOk());
     ASSERT_EQ(wxSize(3, 2), image.GetSize());
@@ -69,7 +70,7 @@ TEST(ArrayPanelPaletteImage, CellsOutsideTheArrayAreBlack)
     cNumberedArray numbered(3, 2);
 
     // One column left of the array to two beyond it, one row below it.
-    wxImage image = PaletteImage(numbered.array, palette, wxRect(-1, 1, 6, 2));
+    wxImage image = PaletteImage(numbered.array, palette, wxRect(-1, 1, 6, 2), wxSize(6, 2));
 
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(*wxBLACK, PixelAt(image, 0, 0));
@@ -88,10 +89,48 @@ TEST(ArrayPanelPaletteImage, EmptyOrOversizedRectangleGivesNoImage)
     cPalette palette = GreyPalette();
     cArray array(4, 4);
     array.Clear();
-    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 0, 4)).IsOk());
-    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 4, -1)).IsOk());
+    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 0, 4), wxSize(4, 4)).IsOk());
+    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 4, -1), wxSize(4, 4)).IsOk());
+    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 4, 4), wxSize(0, 4)).IsOk());
     // Three bytes a pixel would overflow the toolkit's int-sized buffer.
-    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 40000, 40000)).IsOk());
+    EXPECT_FALSE(PaletteImage(array, palette, wxRect(0, 0, 4, 4), wxSize(40000, 40000)).IsOk());
+}
+
+// Pixel columns a to b (inclusive) of row `y`, each expected to be `colour`.
+void ExpectRun(const wxImage& image, int y, int a, int b, const wxColour& colour)
+{
+    for (int x = a; x <= b; ++x) {
+        EXPECT_EQ(colour, PixelAt(image, x, y)) << "pixel " << x << ", " << y;
+    }
+}
+
+TEST(ArrayPanelPaletteImage, StretchesEachCellOverTheSamePixelsAClickThereNames)
+{
+    cPalette palette = GreyPalette();
+    cNumberedArray numbered(3, 2);
+    const cArray& array = numbered.array;
+
+    wxImage enlarged = PaletteImage(array, palette, wxRect(0, 0, 3, 2), wxSize(7, 5));
+    ASSERT_TRUE(enlarged.IsOk());
+    // Columns 0-2 show cell 0, 3-4 cell 1, 5-6 cell 2; rows 0-2 row 0, 3-4 row 1.
+    for (int y = 0; y < 5; ++y) {
+        float row = y < 3 ? 0.0f : 100.0f;
+        ExpectRun(enlarged, y, 0, 2, PaletteColour(palette, row));
+        ExpectRun(enlarged, y, 3, 4, PaletteColour(palette, row + 1));
+        ExpectRun(enlarged, y, 5, 6, PaletteColour(palette, row + 2));
+        for (int x = 0; x < 7; ++x) {
+            wxPoint cell = PointUnderClick(wxPoint(x, y), wxSize(7, 5), 3, 2);
+            EXPECT_EQ(PaletteColour(palette, array.Get(cell.x, cell.y)), PixelAt(enlarged, x, y))
+                << "pixel " << x << ", " << y;
+        }
+    }
+
+    cNumberedArray wide(8, 1);
+    wxImage shrunk = PaletteImage(wide.array, palette, wxRect(0, 0, 8, 1), wxSize(3, 1));
+    ASSERT_TRUE(shrunk.IsOk());
+    ExpectRun(shrunk, 0, 0, 0, PaletteColour(palette, 0));
+    ExpectRun(shrunk, 0, 1, 1, PaletteColour(palette, 2));
+    ExpectRun(shrunk, 0, 2, 2, PaletteColour(palette, 5));
 }
 
 struct cLayoutCase {
