@@ -1,5 +1,5 @@
 // A picture of the whole frame with the bundled edge-detection example
-// loaded, stepped and one register open, saved under the build folder.
+// loaded, stepped and two registers tiled, saved under the build folder.
 #include "FrameFixture.h"
 
 #include <wx/dcmemory.h>
@@ -25,6 +25,8 @@ TEST_F(FrameTest, ScreenshotOfTheEdgeDetectionExample)
         Press(kToolStep);
     }
     frame->ShowRegisterViewer(0);
+    frame->ShowRegisterViewer(3);
+    Press(kToolTile);
     for (int i = 0; i < 50; ++i) {
         wxYield();
     }
