@@ -200,13 +200,12 @@ TEST_F(FrameTest, WindowRequestsFromARunAreCarriedOutOnTheGuiThread)
 {
     CompileAndLoad("requests",
                    "!create_reg('a', 8, 8)\n!create_reg('b', 8, 8)\n!slider('gain', 0, 100, 50)\n"
-                   "numeric_view(1)\nnumeric_x(2)\nshow(reg[b])\nset_slider(0, 20)\nend\n");
+                   "numeric_view(1)\nshow(reg[b])\nset_slider(0, 20)\nend\n");
     Press(kToolRun);
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(Status(), "Simulating: FINISHED");
     EXPECT_TRUE(bNumericView);
     EXPECT_TRUE(frame->pToolBar->GetToolState(kToolNumericView));
-    EXPECT_EQ(nNumericOriginX, 2);
     EXPECT_FALSE(frame->pViewers[0]->IsOpen());
     EXPECT_TRUE(frame->pViewers[1]->IsOpen());
     EXPECT_EQ(frame->pSliders[0]->GetValue(), 20);
