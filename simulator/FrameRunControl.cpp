@@ -43,6 +43,8 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
     if (IsRunning()) {
         EndRun();
     }
+    // A step leaves walking, as it leaves running.
+    pWalkTimer->Stop();
     if (IsProgramEnded(*this)) {
         wxBell();
         ShowStatus(kStatusFinished);

@@ -193,6 +193,15 @@ TEST_F(FrameTest, WalkExecutesOnTheTimerUntilTheEnd)
     EXPECT_EQ(GridCell(1, 1), "3.000000");
 }
 
+TEST_F(FrameTest, AStepEndsAWalk)
+{
+    CompileAndLoad("endless", kEndless);
+    Press(kToolWalk);
+    ASSERT_TRUE(PumpUntil([this] { return frame->nPC > 1; }));
+    Press(kToolStep);
+    EXPECT_FALSE(frame->IsWalking());
+}
+
 TEST_F(FrameTest, WalkStopsAtABreakpoint)
 {
     CompileAndLoad("bp", "a = 1\nbreakpoint\nb = 2\nend\n");
