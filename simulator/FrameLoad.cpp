@@ -108,6 +108,10 @@ void cSimulatorFrame::UnloadSimulation(bool keepCore)
     EndRun();
     DestroySimulationWindows();
     Unload(keepCore);
+    // Names, values and lines of a simulation that is gone would only
+    // mislead: the grid and the listing show nothing until the next load.
+    pVariableGrid->ClearGrid();
+    pCodeDisplay->LoadCode(wxString());
     Refresh(true);
     pMixerPanel->Refresh(true);
 }

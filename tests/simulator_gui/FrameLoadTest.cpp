@@ -67,6 +67,17 @@ TEST_F(FrameTest, ALoadBuildsGridMixerThumbnailsViewersAndListing)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(FrameTest, ASecondFileLeavesNoRowsOfTheFirst)
+{
+    CompileAndLoad("declarations", kDeclarations);
+    CompileAndLoad("single", "gamma = 4\nend\n");
+    EXPECT_EQ(GridCell(0, 0), "gamma");
+    EXPECT_EQ(GridCell(1, 0), "");
+    EXPECT_EQ(GridCell(1, 1), "");
+    EXPECT_TRUE(frame->pThumbnails->GetThumbnails().empty());
+    EXPECT_EQ(frame->pSliders.size(), 0u);
+}
+
 TEST_F(FrameTest, AReloadRebuildsTheWindowsOfTheSameFile)
 {
     CompileAndLoad("declarations", kDeclarations);
@@ -108,6 +119,8 @@ TEST_P(FailedLoadTest, ShowsItsBoxAndLeavesNothingLoaded)
     EXPECT_TRUE(frame->pSliderLabels.empty());
     EXPECT_TRUE(frame->pViewers.empty());
     EXPECT_TRUE(frame->pThumbnails->GetThumbnails().empty());
+    EXPECT_EQ(GridCell(0, 0), "");
+    EXPECT_EQ(frame->pCodeDisplay->pListCtrl->GetItemCount(), 0);
     EXPECT_EQ(frame->sCurrentFile, path);
     // The run-control tools drive nothing.
     Press(kToolStep);
