@@ -3,6 +3,7 @@
 // can discover them anywhere.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -19,6 +20,15 @@ public:
         return true;
     }
 };
+
+// A toolkit assertion would open a dialog and wait for a click; here it
+// fails the running test instead.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
 
 bool OnlyListing(int argc, char** argv)
 {
@@ -39,6 +49,7 @@ int main(int argc, char** argv)
     if (onlyListing)
         return RUN_ALL_TESTS();
 
+    wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new cTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "cannot start the GUI toolkit (is DISPLAY set?)\n");

@@ -41,6 +41,15 @@ const SizeCase kSizes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Thumbnails, ThumbnailSize, testing::ValuesIn(kSizes));
 
+TEST(ThumbnailPicture, RegisterWithoutAPictureGetsABlankOne)
+{
+    // A register whose picture could not be made (no pixels) still gets a
+    // button to open its viewer.
+    const wxBitmap picture = ThumbnailPicture(wxImage());
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(1, picture.GetWidth());
+}
+
 class ThumbnailColumn : public testing::Test {
 protected:
     void SetUp() override
