@@ -20,9 +20,14 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+cPipeAnswer LookupFrameVariable(const std::string& name)
+{
+    return LookupVariable(gMainFrame, name);
+}
+
 void cSimulatorFrame::StartVariableServer()
 {
-    hPipeThread = StartPipeServer([](const std::string& name) { return LookupVariable(gMainFrame, name); });
+    hPipeThread = StartPipeServer(LookupFrameVariable);
 }
 
 void cSimulatorFrame::CreateViews()

@@ -190,4 +190,10 @@ private:
 // by its destructor.
 extern cSimulatorFrame* gMainFrame;
 
+struct cPipeAnswer;
+
+// The variable server's lookup: the variable of that name in gMainFrame's
+// list. The caller holds gVariableLock.
+cPipeAnswer LookupFrameVariable(const std::string& name);
+
 #endif

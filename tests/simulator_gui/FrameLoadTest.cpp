@@ -210,6 +210,20 @@ TEST_F(FrameTest, TheVariableServerAnswersWithTheFramesVariables)
     EXPECT_EQ(answer.value, 1.0f);
 }
 
+TEST_F(FrameTest, TheServersLookupFindsTheLoadedVariablesByName)
+{
+    cPipeServer server(folder / "pipe", LookupFrameVariable);
+    ASSERT_TRUE(server.IsServing());
+    EXPECT_FALSE(AskServer(server.Path(), "beta").bFound);
+    CompileAndLoad("declarations", kDeclarations);
+    Press(kToolStep);
+    Press(kToolStep);
+    cPipeAnswer beta = AskServer(server.Path(), "beta");
+    EXPECT_TRUE(beta.bFound);
+    EXPECT_EQ(beta.value, 2.0f);
+    EXPECT_FALSE(AskServer(server.Path(), "Beta").bFound);
+}
+
 TEST(OlvenSimCommandLine, TheRowIsReadAsStrtolReadsIt)
 {
     const std::pair<const char*, int32_t> cases[] = {
