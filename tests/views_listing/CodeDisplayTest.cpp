@@ -25,7 +25,7 @@ const char* const kProgram =
     "x|endif\n"
     "x|end\n";
 
-class CodeDisplayWindow : public testing::Test {
+class ListingCodeDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     cCodeDisplay* display = nullptr;
 };
 
-TEST_F(CodeDisplayWindow, LoadHighlightsAddressZero)
+TEST_F(ListingCodeDisplay, LoadHighlightsAddressZero)
 {
     EXPECT_EQ(11, display->pListCtrl->GetItemCount());
     EXPECT_EQ(2, display->GetHighlightRow());
@@ -58,7 +58,7 @@ TEST_F(CodeDisplayWindow, LoadHighlightsAddressZero)
     EXPECT_EQ(0, display->GetCurrentPC());
 }
 
-TEST_F(CodeDisplayWindow, ShowLineMovesTheHighlightToTheRowOfTheAddress)
+TEST_F(ListingCodeDisplay, ShowLineMovesTheHighlightToTheRowOfTheAddress)
 {
     display->ShowLine(6);
     EXPECT_EQ("    6    : if(c, <, 10)", HighlightedText());
@@ -67,7 +67,7 @@ TEST_F(CodeDisplayWindow, ShowLineMovesTheHighlightToTheRowOfTheAddress)
     EXPECT_EQ(1, display->GetCurrentPC());
 }
 
-TEST_F(CodeDisplayWindow, AddressInsideAClosedMacroKeepsTheOldHighlight)
+TEST_F(ListingCodeDisplay, AddressInsideAClosedMacroKeepsTheOldHighlight)
 {
     display->ShowLine(5);
     display->ShowLine(2);
@@ -77,7 +77,7 @@ TEST_F(CodeDisplayWindow, AddressInsideAClosedMacroKeepsTheOldHighlight)
     EXPECT_EQ("    5    :     c = b + a", HighlightedText());
 }
 
-TEST_F(CodeDisplayWindow, OpeningTheMacroMovesTheHighlightInsideIt)
+TEST_F(ListingCodeDisplay, OpeningTheMacroMovesTheHighlightInsideIt)
 {
     display->ShowLine(2);
     Activate(4);
@@ -92,7 +92,7 @@ TEST_F(CodeDisplayWindow, OpeningTheMacroMovesTheHighlightInsideIt)
     EXPECT_EQ(-1, display->GetHighlightRow());
 }
 
-TEST_F(CodeDisplayWindow, ActivatingRowsThatAreNoMacroCallChangesNothing)
+TEST_F(ListingCodeDisplay, ActivatingRowsThatAreNoMacroCallChangesNothing)
 {
     for (long item : {0L, 1L, 2L, 3L, 9L, 10L}) {
         Activate(item);
@@ -101,7 +101,7 @@ TEST_F(CodeDisplayWindow, ActivatingRowsThatAreNoMacroCallChangesNothing)
     }
 }
 
-TEST_F(CodeDisplayWindow, RunToReadsTheSelectedRowAndItsText)
+TEST_F(ListingCodeDisplay, RunToReadsTheSelectedRowAndItsText)
 {
     EXPECT_EQ(-1, display->GetSelectedRow());
     display->pListCtrl->SetItemState(7, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -112,7 +112,7 @@ TEST_F(CodeDisplayWindow, RunToReadsTheSelectedRowAndItsText)
     EXPECT_EQ("", display->GetRowText(-1));
 }
 
-TEST_F(CodeDisplayWindow, ReloadClosesMacrosAndEmptyTextEmptiesTheList)
+TEST_F(ListingCodeDisplay, ReloadClosesMacrosAndEmptyTextEmptiesTheList)
 {
     Activate(4);
     display->ShowLine(3);
@@ -124,7 +124,7 @@ TEST_F(CodeDisplayWindow, ReloadClosesMacrosAndEmptyTextEmptiesTheList)
     EXPECT_EQ(-1, display->GetHighlightRow());
 }
 
-TEST_F(CodeDisplayWindow, ListFillsThePanel)
+TEST_F(ListingCodeDisplay, ListFillsThePanel)
 {
     display->SetSize(0, 0, 500, 200);
     wxSizeEvent event(wxSize(500, 200), display->GetId());
@@ -133,7 +133,7 @@ TEST_F(CodeDisplayWindow, ListFillsThePanel)
     EXPECT_EQ(wxPoint(0, 0), display->pListCtrl->GetPosition());
 }
 
-TEST_F(CodeDisplayWindow, Screenshot)
+TEST_F(ListingCodeDisplay, Screenshot)
 {
     Activate(4);
     display->ShowLine(3);

@@ -37,7 +37,7 @@ const char* const kOneMacro =
     "x>|b = t + 1\n"
     "x>|end_macro(0)\n";
 
-TEST(CodeRows, ClosedMacroShowsTheAddressOfItsFirstCodeRow)
+TEST(ListingCodeRows, ClosedMacroShowsTheAddressOfItsFirstCodeRow)
 {
     cCodeRows rows;
     rows.Load(kOneMacro);
@@ -52,7 +52,7 @@ TEST(CodeRows, ClosedMacroShowsTheAddressOfItsFirstCodeRow)
     EXPECT_EQ(2, rows.ItemOfAddress(1));  // the call row shows 1
 }
 
-TEST(CodeRows, OpeningAMacroListsItsExpansionAndClosingHidesItAgain)
+TEST(ListingCodeRows, OpeningAMacroListsItsExpansionAndClosingHidesItAgain)
 {
     cCodeRows rows;
     rows.Load(kOneMacro);
@@ -76,7 +76,7 @@ TEST(CodeRows, OpeningAMacroListsItsExpansionAndClosingHidesItAgain)
     EXPECT_EQ(-1, rows.Rows()[6].row);
 }
 
-TEST(CodeRows, OnlyMacroCallRowsOpen)
+TEST(ListingCodeRows, OnlyMacroCallRowsOpen)
 {
     cCodeRows rows;
     rows.Load(kOneMacro);
@@ -96,7 +96,7 @@ const char* const kNested =
     "x>|end_macro(0)\n"
     "x|z = 0\n";
 
-TEST(CodeRows, NestedCallStaysClosedUntilOpenedAndCarriesTheDepthPrefix)
+TEST(ListingCodeRows, NestedCallStaysClosedUntilOpenedAndCarriesTheDepthPrefix)
 {
     cCodeRows rows;
     rows.Load(kNested);
@@ -126,7 +126,7 @@ TEST(CodeRows, NestedCallStaysClosedUntilOpenedAndCarriesTheDepthPrefix)
     EXPECT_EQ("    1    :    : y = a + 1", rows.ItemText(3));
 }
 
-TEST(CodeRows, RowsMoreThanOneLevelBelowTheirOpenCallStayHidden)
+TEST(ListingCodeRows, RowsMoreThanOneLevelBelowTheirOpenCallStayHidden)
 {
     cCodeRows rows;
     rows.Load("M|p = m(a)\n"
@@ -139,7 +139,7 @@ TEST(CodeRows, RowsMoreThanOneLevelBelowTheirOpenCallStayHidden)
               Items(rows));
 }
 
-TEST(CodeRows, ExpansionOfAnUnlistedCallIsHiddenButCounted)
+TEST(ListingCodeRows, ExpansionOfAnUnlistedCallIsHiddenButCounted)
 {
     // A macro called from an included file: its expansion arrives without
     // the call line before it.
@@ -191,10 +191,10 @@ const LineCase kLines[] = {
     {"EightBitText", "C|// caf\xe9", "         : // caf\xe9", eCodeRowStyle::Comment},
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, CodeRowLine, testing::ValuesIn(kLines),
+INSTANTIATE_TEST_SUITE_P(ListingFormats, CodeRowLine, testing::ValuesIn(kLines),
                          [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST(CodeRows, CodeRowsAreNumberedInOrderPastEveryOtherKindOfRow)
+TEST(ListingCodeRows, CodeRowsAreNumberedInOrderPastEveryOtherKindOfRow)
 {
     cCodeRows rows;
     rows.Load("P|!include('x')\n"
@@ -213,7 +213,7 @@ TEST(CodeRows, CodeRowsAreNumberedInOrderPastEveryOtherKindOfRow)
     EXPECT_EQ(-1, rows.ItemOfAddress(-1));
 }
 
-TEST(CodeRows, EmptyTextAndOutOfRangeItemsGiveNothing)
+TEST(ListingCodeRows, EmptyTextAndOutOfRangeItemsGiveNothing)
 {
     cCodeRows rows;
     rows.Load(kOneMacro);
@@ -224,7 +224,7 @@ TEST(CodeRows, EmptyTextAndOutOfRangeItemsGiveNothing)
     EXPECT_EQ(-1, rows.ItemOfAddress(0));
 }
 
-TEST(CodeRows, ReloadClosesEveryMacro)
+TEST(ListingCodeRows, ReloadClosesEveryMacro)
 {
     cCodeRows rows;
     rows.Load(kOneMacro);

@@ -80,7 +80,7 @@ std::string WithoutTabs(const std::string& text)
     return out;
 }
 
-TEST(CompilerNumbering, CodeRowsShowTheCompilersInstructionAddresses)
+TEST(ListingCompilerNumbering, CodeRowsShowTheCompilersInstructionAddresses)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());

@@ -34,12 +34,12 @@ const PictureCase kToolbarAndSplash[] = {
     {"aaaaaa", 32, 32},      {"bmp_splash", 196, 66},
 };
 
-INSTANTIATE_TEST_SUITE_P(Artwork, ResourcePicture, testing::ValuesIn(kToolbarAndSplash),
+INSTANTIATE_TEST_SUITE_P(ListingArtwork, ResourcePicture, testing::ValuesIn(kToolbarAndSplash),
                          [](const testing::TestParamInfo<PictureCase>& info) {
                              return std::string(info.param.name);
                          });
 
-TEST(Resources, FrameIconIsA32PixelIcon)
+TEST(ListingResources, FrameIconIsA32PixelIcon)
 {
     const wxIcon icon = GetResourceIcon("aaaaaa");
     ASSERT_TRUE(icon.IsOk());
@@ -47,14 +47,14 @@ TEST(Resources, FrameIconIsA32PixelIcon)
     EXPECT_EQ(32, icon.GetHeight());
 }
 
-TEST(Resources, UnknownNameGivesNoPicture)
+TEST(ListingResources, UnknownNameGivesNoPicture)
 {
     EXPECT_FALSE(GetResourceBitmap("ico_missing").IsOk());
     EXPECT_FALSE(GetResourceBitmap("").IsOk());
     EXPECT_FALSE(GetResourceIcon("ICO_OPEN").IsOk());
 }
 
-TEST(Resources, SplashIsOpaque)
+TEST(ListingResources, SplashIsOpaque)
 {
     // Drawn without a mask at (2, 2): every pixel is part of the picture.
     const wxBitmap splash = GetResourceBitmap("bmp_splash");

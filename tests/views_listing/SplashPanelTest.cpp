@@ -16,7 +16,7 @@ struct Launch {
     int flags;
 };
 
-class SplashPanelWindow : public testing::Test {
+class ListingSplashPanel : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -44,7 +44,7 @@ protected:
     std::vector<Launch> launches;
 };
 
-TEST_F(SplashPanelWindow, ReleasingTheLeftButtonOpensTheHelpPageOnceInANewWindow)
+TEST_F(ListingSplashPanel, ReleasingTheLeftButtonOpensTheHelpPageOnceInANewWindow)
 {
     wxSetEnv("OLVEN_HELP_URL", "https://help.example/olven");
     Mouse(wxEVT_LEFT_DOWN);
@@ -55,7 +55,7 @@ TEST_F(SplashPanelWindow, ReleasingTheLeftButtonOpensTheHelpPageOnceInANewWindow
     EXPECT_EQ(wxBROWSER_NEW_WINDOW, launches[0].flags);
 }
 
-TEST_F(SplashPanelWindow, WithoutTheSettingTheReadmeBesideTheProgramIsOpened)
+TEST_F(ListingSplashPanel, WithoutTheSettingTheReadmeBesideTheProgramIsOpened)
 {
     wxSetEnv("OLVEN_HELP_URL", "");
     const wxString address = HelpPageAddress();
@@ -63,7 +63,7 @@ TEST_F(SplashPanelWindow, WithoutTheSettingTheReadmeBesideTheProgramIsOpened)
     EXPECT_TRUE(address.EndsWith("/README.md")) << address;
 }
 
-TEST_F(SplashPanelWindow, PictureIsDrawnWithATwoPixelMargin)
+TEST_F(ListingSplashPanel, PictureIsDrawnWithATwoPixelMargin)
 {
     const wxBitmap picture = GetResourceBitmap("bmp_splash");
     wxBitmap canvas(200, 70, 24);
@@ -84,7 +84,7 @@ TEST_F(SplashPanelWindow, PictureIsDrawnWithATwoPixelMargin)
     }
 }
 
-TEST_F(SplashPanelWindow, ShowsTheHandCursor)
+TEST_F(ListingSplashPanel, ShowsTheHandCursor)
 {
     EXPECT_TRUE(splash->GetCursor().IsOk());
     EXPECT_EQ(196, splash->pBitmap->GetWidth());

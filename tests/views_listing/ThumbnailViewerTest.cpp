@@ -39,9 +39,9 @@ const SizeCase kSizes[] = {
     {1000, 2, 150, 1}, // too flat to keep a row: one row, not none
 };
 
-INSTANTIATE_TEST_SUITE_P(Thumbnails, ThumbnailSize, testing::ValuesIn(kSizes));
+INSTANTIATE_TEST_SUITE_P(ListingThumbnails, ThumbnailSize, testing::ValuesIn(kSizes));
 
-TEST(ThumbnailPicture, RegisterWithoutAPictureGetsABlankOne)
+TEST(ListingThumbnailPicture, RegisterWithoutAPictureGetsABlankOne)
 {
     // A register whose picture could not be made (no pixels) still gets a
     // button to open its viewer.
@@ -50,7 +50,7 @@ TEST(ThumbnailPicture, RegisterWithoutAPictureGetsABlankOne)
     EXPECT_EQ(1, picture.GetWidth());
 }
 
-class ThumbnailColumn : public testing::Test {
+class ListingThumbnailColumn : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -90,7 +90,7 @@ protected:
     std::vector<std::unique_ptr<wxImage>> images;
 };
 
-TEST_F(ThumbnailColumn, EachThumbnailIsFollowedByALineInRegisterOrder)
+TEST_F(ListingThumbnailColumn, EachThumbnailIsFollowedByALineInRegisterOrder)
 {
     AddRegister(64, 48, *wxRED, "image");
     AddRegister(300, 200, *wxGREEN, "edges");
@@ -105,7 +105,7 @@ TEST_F(ThumbnailColumn, EachThumbnailIsFollowedByALineInRegisterOrder)
     EXPECT_EQ(150, viewer->GetThumbnails()[1]->pBitmap->GetWidth());
 }
 
-TEST_F(ThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
+TEST_F(ListingThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
 {
     for (int i = 0; i < 3; ++i)
         AddRegister(16, 16, *wxBLUE, "r");
@@ -115,7 +115,7 @@ TEST_F(ThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
     EXPECT_EQ((std::vector<int>{2, 0, 2}), opened);
 }
 
-TEST_F(ThumbnailColumn, CallbackGivenLaterReachesExistingThumbnails)
+TEST_F(ListingThumbnailColumn, CallbackGivenLaterReachesExistingThumbnails)
 {
     AddRegister(16, 16, *wxBLUE, "r");
     std::vector<int> later;
@@ -125,7 +125,7 @@ TEST_F(ThumbnailColumn, CallbackGivenLaterReachesExistingThumbnails)
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(ThumbnailColumn, UpdateTakesThePictureAgainFromTheRegisterImage)
+TEST_F(ListingThumbnailColumn, UpdateTakesThePictureAgainFromTheRegisterImage)
 {
     wxImage* small = AddRegister(20, 10, *wxBLACK, "small");
     wxImage* wide = AddRegister(300, 30, *wxBLACK, "wide");
@@ -139,7 +139,7 @@ TEST_F(ThumbnailColumn, UpdateTakesThePictureAgainFromTheRegisterImage)
     EXPECT_EQ(150, viewer->GetThumbnails()[1]->pBitmap->GetWidth());
 }
 
-TEST_F(ThumbnailColumn, ClearRemovesEverythingAndLaterUpdatesDoNothing)
+TEST_F(ListingThumbnailColumn, ClearRemovesEverythingAndLaterUpdatesDoNothing)
 {
     AddRegister(16, 16, *wxBLUE, "a");
     AddRegister(16, 16, *wxBLUE, "b");
@@ -166,7 +166,7 @@ wxImage Ramp(int width, int height)
     return image;
 }
 
-TEST_F(ThumbnailColumn, Screenshot)
+TEST_F(ListingThumbnailColumn, Screenshot)
 {
     images.push_back(std::make_unique<wxImage>(Ramp(64, 48)));
     viewer->AddThumbnail(images.back().get(), "[0] image", 0);
