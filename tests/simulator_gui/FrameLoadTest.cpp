@@ -156,6 +156,16 @@ TEST_F(FrameTest, AMissingCoreIsReportedAndTheNextFileBindsAgain)
     EXPECT_FALSE(frame->bFirstLoad);
 }
 
+TEST_F(FrameTest, ClosingAfterAFailedLoadFreesNothingTwice)
+{
+    CompileAndLoad("declarations", kDeclarations);
+    frame->LoadFile(folder.WithSlash() + "missing.olven");
+    ASSERT_FALSE(frame->IsLoaded());
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_EQ(frame->pCore, nullptr) << "closing releases the core binding";
+    frame = nullptr; // destroyed when the application is next idle
+}
+
 TEST_F(FrameTest, OpenLoadsTheFileChosenInTheDialog)
 {
     std::string path = Compile("declarations", kDeclarations);
