@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds OLVEN and compiles the bundled example;
-# opens the result in the simulator when the simulator is built.
+# Installs what is missing, builds OLVEN, compiles the bundled example and
+# opens it in the simulator.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -8,8 +8,19 @@ scripts/setup-debian.sh
 cmake -S . -B build -DOLVEN_BUILD_TESTS=OFF -DOLVEN_BUILD_BENCHMARKS=OFF
 cmake --build build -j"$(nproc)"
 
-example=examples/edge_detect.ovs
-build/bin/OlvenComp "$example" 0
-if [ -x build/bin/OlvenSim ]; then
-  build/bin/OlvenSim "${example%%.*}.olven"
+build/bin/OlvenComp examples/edge_detect.ovs 1
+simulation=examples/edge_detect.olven
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/OlvenSim "$simulation"
 fi
+
+# Without a display, show that the simulation opens on a virtual one.
+echo "No display: opening $simulation in OlvenSim on a virtual display for 10 seconds."
+status=0
+timeout 10 xvfb-run -a build/bin/OlvenSim "$simulation" || status=$?
+if [ "$status" -ne 124 ] && [ "$status" -ne 0 ]; then
+  echo "OlvenSim ended with status $status" >&2
+  exit "$status"
+fi
+echo "OlvenSim opened the simulation."
