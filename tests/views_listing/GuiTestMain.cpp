@@ -8,7 +8,10 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -30,6 +33,29 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_str().data();
 }
 
+// A simulator frame serves its variables on a socket in the runtime folder.
+// Each test process gets a folder of its own, so that parallel test programs
+// never meet each other's server nor the user's own simulator.
+std::string gRuntimeFolder;
+
+void RemoveRuntimeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(gRuntimeFolder, ignored);
+}
+
+void UsePrivateRuntimeFolder()
+{
+    char pattern[] = "/tmp/olven-gui-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    gRuntimeFolder = pattern;
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    // Registered before any server starts, so it runs after the server's own
+    // clean-up at exit.
+    std::atexit(RemoveRuntimeFolder);
+}
+
 bool OnlyListing(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -49,6 +75,7 @@ int main(int argc, char** argv)
     if (onlyListing)
         return RUN_ALL_TESTS();
 
+    UsePrivateRuntimeFolder();
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new cTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
