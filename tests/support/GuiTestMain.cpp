@@ -1,4 +1,4 @@
-// Runs the tests inside an initialised wxWidgets GUI application, on the
+// Runs a GUI test program inside an initialised wxWidgets application, on the
 // display named by DISPLAY. Listing the tests needs no display, so the build
 // can discover them anywhere.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,22 @@ void UsePrivateRuntimeFolder()
     std::atexit(RemoveRuntimeFolder);
 }
 
+// When many test programs start at once, the toolkit's first connection to
+// the display now and then fails although the display is up; a short wait
+// and a new attempt succeed.
+bool StartToolkit(int& argc, char** argv)
+{
+    constexpr int kAttempts = 10;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            wxMilliSleep(200);
+        wxApp::SetInstance(new cTestApp);
+        if (wxEntryStart(argc, argv))
+            return true;
+    }
+    return false;
+}
+
 bool OnlyListing(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -77,8 +94,7 @@ int main(int argc, char** argv)
 
     UsePrivateRuntimeFolder();
     wxSetAssertHandler(FailOnAssert);
-    wxApp::SetInstance(new cTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    if (!StartToolkit(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "cannot start the GUI toolkit (is DISPLAY set?)\n");
         return 1;
     }
