@@ -2,8 +2,6 @@
 #ifndef OLVEN_PLUGINS_NET_NETLIBRARY_H
 #define OLVEN_PLUGINS_NET_NETLIBRARY_H
 
-#include <string>
-
 #include "QClient.h"
 
 // The ten entry points, in the order they are looked up. A name that the
@@ -27,9 +25,5 @@ struct QClientBinding {
 bool OpenNetworkLibrary(const char* fileName);
 // Leaves the library loaded and every connection open.
 bool CloseNetworkLibrary();
-
-// The directory of the running executable, ending with "/"; empty when it
-// cannot be read.
-std::string HostProgramDirectory();
 
 #endif
