@@ -19,11 +19,6 @@ Record* linkedRecord(const std::vector<Record*>& records, const CoreOperand& ope
 
 } // namespace
 
-bool isScalar(const CoreOperand& operand)
-{
-    return operand.type == OPERAND_NUMBER || operand.type == OPERAND_VARIABLE;
-}
-
 bool readScalar(const CoreOperand& operand, float& value)
 {
     if (operand.type == OPERAND_NUMBER) {

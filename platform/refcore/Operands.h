@@ -29,7 +29,6 @@ struct KernelView {
     int size = 0;
 };
 
-bool isScalar(const CoreOperand& operand);
 bool readScalar(const CoreOperand& operand, float& value);
 CoreVariable* variableOperand(const CoreOperand& operand);
 CoreRegister* registerRecord(const CoreOperand& operand);
