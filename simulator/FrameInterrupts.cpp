@@ -165,6 +165,13 @@ void cSimulatorFrame::RedrawAllRegisters()
 {
     for (int32_t i = 0; i < nRegisters; ++i) {
         pRegisters[i]->dirty = true;
+    }
+    RenderRegisters();
+}
+
+void cSimulatorFrame::RenderRegisters()
+{
+    for (int32_t i = 0; i < nRegisters; ++i) {
         pRegisters[i]->Render();
         if (pViewers[i] != nullptr) {
             pViewers[i]->UpdateView();
@@ -174,12 +181,7 @@ void cSimulatorFrame::RedrawAllRegisters()
 
 void cSimulatorFrame::RenderAllViews()
 {
-    for (int32_t i = 0; i < nRegisters; ++i) {
-        pRegisters[i]->Render();
-        if (pViewers[i] != nullptr) {
-            pViewers[i]->UpdateView();
-        }
-    }
+    RenderRegisters();
     pThumbnails->Update();
 }
 

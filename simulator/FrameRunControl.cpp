@@ -116,7 +116,7 @@ void cSimulatorFrame::StartRun()
         return;
     }
     bIdle = false;
-    pRunThread = new cSimulatorThread(this, pCore, ++nRunSerial);
+    pRunThread = new cSimulatorThread(this, ++nRunSerial);
     pRunThread->Start(nRunPriority);
     ShowStatus("Simulating: RUNNING...");
 }
@@ -261,8 +261,7 @@ void cSimulatorFrame::OnOpen(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
-    sCurrentFile = std::string(dialog.GetPath().fn_str());
-    LoadSimulation(sCurrentFile);
+    LoadFile(std::string(dialog.GetPath().fn_str()));
 }
 
 void cSimulatorFrame::OnClose(wxCloseEvent& event)

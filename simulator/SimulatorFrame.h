@@ -172,7 +172,8 @@ private:
 
     // Every register, viewer and thumbnail redrawn, and the listing at nPC.
     void FullRedraw();
-    // Register pictures and open viewers, then the thumbnails.
+    // Register pictures and open viewers; RenderAllViews then the thumbnails.
+    void RenderRegisters();
     void RenderAllViews();
     void UpdateOpenViewers();
     void SetNumericView(bool on);

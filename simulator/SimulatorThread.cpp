@@ -23,8 +23,8 @@ std::shared_ptr<cGuiRequestChannel> NewChannel(cSimulatorFrame* frame)
 
 } // namespace
 
-cSimulatorThread::cSimulatorThread(cSimulatorFrame* frame, cCoreInterface* core, int serial)
-    : pFrame(frame), pCore(core), pChannel(NewChannel(frame)), host(*pChannel, *frame), loop(*frame, host),
+cSimulatorThread::cSimulatorThread(cSimulatorFrame* frame, int serial)
+    : pFrame(frame), pChannel(NewChannel(frame)), host(*pChannel, *frame), loop(*frame, host),
       nSerial(serial)
 {
 }

@@ -15,12 +15,11 @@
 
 #include <memory>
 
-class cCoreInterface;
 class cSimulatorFrame;
 
 class cSimulatorThread : public wxThreadHelper {
 public:
-    cSimulatorThread(cSimulatorFrame* frame, cCoreInterface* core, int serial);
+    cSimulatorThread(cSimulatorFrame* frame, int serial);
     // Only after End (or when the thread never started).
     ~cSimulatorThread() override;
 
@@ -41,7 +40,6 @@ protected:
 
 private:
     cSimulatorFrame* pFrame;
-    cCoreInterface* pCore;
     // Shared with the wake-up calls queued on the frame, which may still be
     // pending after this object is gone.
     std::shared_ptr<cGuiRequestChannel> pChannel;

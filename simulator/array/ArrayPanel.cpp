@@ -173,7 +173,6 @@ cOverviewGeometry OverviewGeometry(wxSize client, uint32_t arrayWidth, uint32_t 
 
 wxBEGIN_EVENT_TABLE(cArrayPanel, wxPanel)
     EVT_PAINT(cArrayPanel::OnPaint)
-    EVT_SIZE(cArrayPanel::OnSize)
     EVT_LEFT_UP(cArrayPanel::OnLeftUp)
     EVT_RIGHT_UP(cArrayPanel::OnRightUp)
 wxEND_EVENT_TABLE()
@@ -264,11 +263,6 @@ void cArrayPanel::PaintNumeric(wxDC& dc, wxSize client)
     dc.DrawLine(a.x, b.y, b.x, b.y);
     dc.DrawLine(a.x, a.y, a.x, b.y);
     dc.DrawLine(b.x, a.y, b.x, b.y);
-}
-
-void cArrayPanel::OnSize(wxSizeEvent& event)
-{
-    event.Skip();
 }
 
 void cArrayPanel::OnLeftUp(wxMouseEvent& event)

@@ -44,7 +44,6 @@ public:
     // The row painted yellow, or -1 when none is.
     long GetHighlightRow() const { return nHighlightRow; }
     int32_t GetCurrentPC() const { return nCurrentPC; }
-    const cCodeRows& GetRows() const { return rows; }
 
     wxListCtrl* pListCtrl = nullptr;
 
