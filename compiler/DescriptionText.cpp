@@ -9,7 +9,6 @@ namespace {
 
 const char* const kTypeWords[] = {"NONE",    "NUMBER", "REGISTER", "KERNEL", "VARIABLE",
                                   "LINKMAP", "LABEL",  "EQUALITY", "STRING"};
-const char* const kComparisons[] = {"==", "!=", ">=", "<=", ">", "<"};
 
 // "%f": six decimals and "." (the compiler never changes the C locale).
 std::string Fixed(double value)
@@ -25,7 +24,8 @@ std::string OperandValueText(const cOperand& operand)
     case NONE: return "0";
     case NUMBER: return Fixed(operand.value.number);
     case EQUALITY:
-        if (operand.value.index >= 0 && operand.value.index < 6) return kComparisons[operand.value.index];
+        if (operand.value.index >= 0 && operand.value.index < kComparisonCount)
+            return kComparisonTexts[operand.value.index];
         return std::to_string(operand.value.index);
     default: return std::to_string(operand.value.index);
     }

@@ -20,8 +20,6 @@ const cTypeWord kTypeWords[] = {
     {"linkmap", LINKMAP}, {"l", LINKMAP}, {"str", STRING}, {"s", STRING},
 };
 
-const char* const kComparisons[] = {"==", "!=", ">=", "<=", ">", "<"};
-
 void Fail(const std::string& message)
 {
     ReportMessage(ERROR, message, *gCurrentLine);
@@ -93,8 +91,8 @@ void ResolveLabel(const std::string& text, cOperand& operand)
 
 void ResolveComparison(const std::string& text, cOperand& operand)
 {
-    for (int32_t code = 0; code < 6; ++code) {
-        if (text == kComparisons[code]) {
+    for (int32_t code = 0; code < kComparisonCount; ++code) {
+        if (text == kComparisonTexts[code]) {
             operand.SetIndex(EQUALITY, code);
             return;
         }

@@ -82,6 +82,10 @@ enum OperandTypeCode : int32_t {
     STRING = OPERAND_STRING,
 };
 
+// The text of each comparison, indexed by the code an EQUALITY operand carries.
+constexpr const char* kComparisonTexts[] = {"==", "!=", ">=", "<=", ">", "<"};
+constexpr int32_t kComparisonCount = static_cast<int32_t>(std::size(kComparisonTexts));
+
 struct cOperand {
     int32_t type = NONE;
     union {
