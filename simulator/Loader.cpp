@@ -200,7 +200,8 @@ std::string cSimulation::ReadVariables(cDescriptionReader& reader)
 {
     std::lock_guard<std::mutex> lock(gVariableLock);
     pVariables.assign(kMaxVariables, nullptr);
-    auto readVariable = [this](int32_t i, std::string name) {
+    int32_t made = 0;
+    auto readVariable = [this, &made](int32_t i, std::string name) {
         // With debug information, macro-local names lose one "^" and show.
         if (bDebugInfo && !name.empty() && name.back() == '^') {
             name.pop_back();
@@ -209,9 +210,16 @@ std::string cSimulation::ReadVariables(cDescriptionReader& reader)
         variable->value = 0.0f;
         variable->SetName(name);
         pVariables[i] = variable;
+        made = i + 1;
         return std::string();
     };
-    return ReadSection(reader, "VARIABLES", nVariables, readVariable, kMaxVariables);
+    int32_t declared = 0;
+    std::string refusal = ReadSection(reader, "VARIABLES", declared, readVariable, kMaxVariables);
+    // Only the records made are counted, also when the section is refused:
+    // the variable server may look at the list between this lock and the
+    // unload that follows a refusal.
+    nVariables = made;
+    return refusal;
 }
 
 std::string cSimulation::ReadModules(cDescriptionReader& reader)

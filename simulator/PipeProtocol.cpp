@@ -51,19 +51,17 @@ std::string RequestedName(const cPipeRequest& request)
 
 cPipeAnswer LookupVariable(const std::vector<cVariable*>& variables, int32_t count, const std::string& name)
 {
-    // A load the loader refuses part-way leaves the count ahead of the
-    // records until it unloads again, so empty slots are passed over.
     size_t searched = std::min(variables.size(), static_cast<size_t>(std::max(count, 0)));
     size_t chosen = 0;
     cPipeAnswer answer;
     for (size_t i = 0; i < searched; ++i) {
         const cVariable* variable = variables[i];
-        if (variable != nullptr && variable->name != nullptr && name == variable->name) {
+        if (variable->name != nullptr && name == variable->name) {
             answer.bFound = true;
             chosen = i;
         }
     }
-    if (chosen < searched && variables[chosen] != nullptr) {
+    if (searched > 0) {
         answer.value = LoadValue(*variables[chosen]);
     }
     return answer;

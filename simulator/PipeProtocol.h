@@ -58,7 +58,7 @@ bool IsVariableRequest(const cPipeRequest& request);
 // either end.
 std::string RequestedName(const cPipeRequest& request);
 
-// Searches the first `count` entries of the list for `name` (exact bytes,
+// Searches the first `count` entries of the list, each a record, for `name` (exact bytes,
 // case counts); the last match wins. Without a match the answer carries the
 // value of variable 0, and 0.0 when there is no variable. The caller holds
 // gVariableLock; values the core writes meanwhile are copied with one 32-bit

@@ -23,20 +23,7 @@ TEST(PipeLookupTest, SearchesOnlyTheCountedVariables)
     ExpectAnswer(list.Lookup("b"), false, 1.0f);
     list.nVariables = -3;
     ExpectAnswer(list.Lookup("a"), false, 0.0f);
-}
-
-// A load refused part-way through the variables leaves the count ahead of
-// the records until the list is freed.
-TEST(PipeLookupTest, PassesOverEmptySlotsOfARefusedLoad)
-{
-    cVariableList list;
-    list.Add("a", 1.0f);
-    list.nVariables = 3;
-    ExpectAnswer(list.Lookup("a"), true, 1.0f);
-    ExpectAnswer(list.Lookup("x"), false, 1.0f);
-
-    std::vector<cVariable*> onlyEmptySlots(4, nullptr);
-    ExpectAnswer(LookupVariable(onlyEmptySlots, 4, "a"), false, 0.0f);
+    // A count beyond the list itself reads nothing past its end.
     ExpectAnswer(LookupVariable(std::vector<cVariable*>(), 5, "a"), false, 0.0f);
 }
 
