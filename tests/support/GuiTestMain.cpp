@@ -93,6 +93,9 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     UsePrivateRuntimeFolder();
+    // The accessibility bridge talks to a session bus that a test display
+    // does not have, and can stall the toolkit's start waiting for it.
+    setenv("NO_AT_BRIDGE", "1", 1);
     wxSetAssertHandler(FailOnAssert);
     if (!StartToolkit(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "cannot start the GUI toolkit (is DISPLAY set?)\n");
