@@ -3,10 +3,10 @@
 // a baseline measured in the same run.
 #include "HeadlessRunHost.h"
 #include "Simulation.h"
-#include "array/Array.h"
-#include "array/Palette.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Palette.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CoreInterface.h"
 

@@ -9,9 +9,9 @@
 
 #include "HeadlessRunHost.h"
 #include "Simulation.h"
-#include "array/Array.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Register.h"
+#include "Variable.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -2,7 +2,7 @@
 #include "PipeProtocol.h"
 #include "PipeTestSupport.h"
 #include "Simulation.h"
-#include "array/Variable.h"
+#include "Variable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "PipeServer.h"
 #include "PipeTestSupport.h"
 #include "VariableLock.h"
-#include "array/Variable.h"
+#include "Variable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PipeTestSupport.h"
 
-#include "array/Variable.h"
+#include "Variable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // cArray storage and bounds, kernels and variables.
-#include "array/Array.h"
-#include "array/Kernel.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Kernel.h"
+#include "Variable.h"
 
 #include <gtest/gtest.h>
 

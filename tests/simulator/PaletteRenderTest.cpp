@@ -1,7 +1,7 @@
 // The four palettes and how registers are drawn through them.
-#include "array/Array.h"
-#include "array/Palette.h"
-#include "array/Register.h"
+#include "Array.h"
+#include "Palette.h"
+#include "Register.h"
 
 #include <wx/image.h>
 

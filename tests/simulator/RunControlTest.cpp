@@ -9,9 +9,9 @@
 #include "Simulation.h"
 #include "Stepping.h"
 #include "TestSupport.h"
-#include "array/Array.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CoreInterface.h"
 

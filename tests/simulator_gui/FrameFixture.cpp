@@ -1,6 +1,6 @@
 #include "FrameFixture.h"
 
-#include "array/Variable.h"
+#include "Variable.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>

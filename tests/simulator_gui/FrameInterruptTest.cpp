@@ -5,8 +5,8 @@
 
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
-#include "array/DisplayGlobals.h"
-#include "array/Variable.h"
+#include "DisplayGlobals.h"
+#include "Variable.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/slider.h>

@@ -3,8 +3,8 @@
 #include "FrameFixture.h"
 
 #include "CodeDisplay.h"
-#include "array/Array.h"
-#include "array/Register.h"
+#include "Array.h"
+#include "Register.h"
 
 #include <wx/timer.h>
 

@@ -4,7 +4,7 @@
 #include "CodeDisplay.h"
 #include "SplashPanel.h"
 #include "ThumbnailViewer.h"
-#include "array/DisplayGlobals.h"
+#include "DisplayGlobals.h"
 
 #include <wx/scrolwin.h>
 #include <wx/slider.h>

@@ -4,9 +4,9 @@
 // pattern or from a PPM picture.
 #include "HeadlessRunHost.h"
 #include "Simulation.h"
-#include "array/Array.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include <gtest/gtest.h>
 

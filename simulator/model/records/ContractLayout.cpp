@@ -1,10 +1,10 @@
 // The records the core reads and writes in place must match the plain-C
 // contract byte for byte; any drift on either side fails the build here.
-#include "array/Array.h"
-#include "array/Kernel.h"
-#include "array/Linkmap.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Kernel.h"
+#include "Linkmap.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "OlvenCore.h"
 

@@ -3,8 +3,8 @@
 #include "Instruction.h"
 #include "Interrupts.h"
 #include "Simulation.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CoreInterface.h"
 

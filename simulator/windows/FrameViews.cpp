@@ -7,8 +7,8 @@
 #include "SimulatorThread.h"
 #include "SplashPanel.h"
 #include "ThumbnailViewer.h"
-#include "array/DisplayGlobals.h"
-#include "array/Register.h"
+#include "DisplayGlobals.h"
+#include "Register.h"
 
 #include "CoreInterface.h"
 #include "PipeServer.h"

@@ -1,9 +1,9 @@
 #include "Simulation.h"
 
-#include "array/Kernel.h"
-#include "array/Linkmap.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Kernel.h"
+#include "Linkmap.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CoreInterface.h"
 #include "VariableLock.h"

@@ -1,4 +1,4 @@
-#include "array/Array.h"
+#include "Array.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "IOBlock.h"
 
-#include "array/OwnedText.h"
+#include "OwnedText.h"
 
 #include "OlvenCore.h"
 

@@ -2,7 +2,7 @@
 
 #include "SimulatorThread.h"
 #include "VariableLock.h"
-#include "array/DisplayGlobals.h"
+#include "DisplayGlobals.h"
 
 #include "Resources.h"
 

@@ -1,6 +1,6 @@
-#include "array/Kernel.h"
+#include "Kernel.h"
 
-#include "array/Array.h"
+#include "Array.h"
 
 cKernel::cKernel(uint8_t kernelSize)
 {

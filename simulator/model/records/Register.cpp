@@ -1,8 +1,8 @@
-#include "array/Register.h"
+#include "Register.h"
 
-#include "array/Array.h"
-#include "array/OwnedText.h"
-#include "array/Palette.h"
+#include "Array.h"
+#include "OwnedText.h"
+#include "Palette.h"
 
 #include <wx/image.h>
 

@@ -10,12 +10,12 @@
 #include "ModulePath.h"
 #include "TextValues.h"
 #include "VariableLock.h"
-#include "array/Array.h"
-#include "array/Kernel.h"
-#include "array/Linkmap.h"
-#include "array/Palette.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Array.h"
+#include "Kernel.h"
+#include "Linkmap.h"
+#include "Palette.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CoreInterface.h"
 

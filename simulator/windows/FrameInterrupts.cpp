@@ -6,9 +6,9 @@
 
 #include "Interrupts.h"
 #include "RunTexts.h"
-#include "array/DisplayGlobals.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "DisplayGlobals.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include "CodeDisplay.h"
 #include "SimRegisterViewer.h"

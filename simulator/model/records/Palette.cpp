@@ -1,4 +1,4 @@
-#include "array/Palette.h"
+#include "Palette.h"
 
 void cPalette::SetRamp(double rampLow, double rampHigh, double rampOffset, double rampScale)
 {

@@ -7,8 +7,8 @@
 #include "CodeDisplay.h"
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
-#include "array/Register.h"
-#include "array/Variable.h"
+#include "Register.h"
+#include "Variable.h"
 
 #include <wx/grid.h>
 #include <wx/msgdlg.h>

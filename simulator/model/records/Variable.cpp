@@ -1,6 +1,6 @@
-#include "array/Variable.h"
+#include "Variable.h"
 
-#include "array/OwnedText.h"
+#include "OwnedText.h"
 
 #include <cstring>
 

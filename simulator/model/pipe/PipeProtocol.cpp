@@ -1,7 +1,7 @@
 #include "PipeProtocol.h"
 
 #include "Simulation.h"
-#include "array/Variable.h"
+#include "Variable.h"
 
 #include <algorithm>
 #include <cstring>
