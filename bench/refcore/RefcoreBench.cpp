@@ -1,115 +1,44 @@
-// add on 1024 x 1024 registers through Simulate beside a plain loop, and
-// convolve 3x3 and 5x5 through Simulate beside a naive four-nested loop.
-#include "RefCoreApi.h"
+// The core's array instructions through Simulate, each beside a baseline that
+// does the same arithmetic on the same values in the same run: plain loops,
+// and OpenCV where it is installed (OpenCvBaselines.cpp).
+#include "BenchRatios.h"
+#include "LinkedCore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
+namespace refcore_bench {
 namespace {
 
-constexpr uint32_t kSide = 1024;
-constexpr std::size_t kElements = std::size_t{kSide} * kSide;
+constexpr std::size_t kLargeElements = std::size_t{kLargeSide} * kLargeSide;
 
-struct AlignedFree {
-    void operator()(float* p) const { std::free(p); }
-};
-using AlignedBuffer = std::unique_ptr<float[], AlignedFree>;
-
-AlignedBuffer alignedBuffer(std::size_t count, float fill)
-{
-    AlignedBuffer buffer(static_cast<float*>(std::aligned_alloc(16, count * sizeof(float))));
-    for (std::size_t i = 0; i < count; ++i)
-        buffer[i] = fill + static_cast<float>(i % 251);
-    return buffer;
-}
-
-// Three 1024 x 1024 registers and one kernel linked into the core, as the
-// simulator would link them.
-class LinkedCore {
-public:
-    explicit LinkedCore(int kernelSize)
-    {
-        for (int r = 0; r < 3; ++r) {
-            storage_[r] = alignedBuffer(kElements, static_cast<float>(r));
-            arrays_[r] = CoreArray{nullptr, storage_[r].get(), kSide, kSide};
-            registers_[r] = CoreRegister{};
-            registers_[r].data = &arrays_[r];
-            pointers_[r] = &registers_[r];
-        }
-        const auto n = static_cast<std::size_t>(kernelSize);
-        coefficients_.assign(n * n, 0.0f);
-        for (std::size_t k = 0; k < coefficients_.size(); ++k)
-            coefficients_[k] = static_cast<float>(k % 5) - 2.0f;
-        kernelArray_ = CoreArray{nullptr, coefficients_.data(), static_cast<uint32_t>(n), static_cast<uint32_t>(n)};
-        kernel_ = CoreKernel{static_cast<uint8_t>(kernelSize), &kernelArray_};
-        void* kernels[] = {&kernel_};
-        LinkRegisters(pointers_, 3);
-        LinkKernels(kernels, 1);
-        Reset();
-    }
-    ~LinkedCore()
-    {
-        LinkRegisters(nullptr, 0);
-        LinkKernels(nullptr, 0);
-    }
-
-    float* data(int r) { return storage_[r].get(); }
-    const std::vector<float>& coefficients() const { return coefficients_; }
-
-    std::vector<uint8_t> encode(const char* name, std::initializer_list<CoreOperand> operands)
-    {
-        CoreInstruction instruction = {};
-        instruction.name = name;
-        int position = 0;
-        for (const CoreOperand& operand : operands)
-            instruction.operands[position++] = operand;
-        std::vector<uint8_t> bytes(CORE_ENCODE_BUFFER_SIZE);
-        int32_t length = 0;
-        CreateSoftwareICW(bytes.data(), &length, &instruction);
-        return bytes;
-    }
-
-private:
-    AlignedBuffer storage_[3];
-    CoreArray arrays_[3] = {};
-    CoreRegister registers_[3] = {};
-    void* pointers_[3] = {};
-    std::vector<float> coefficients_;
-    CoreArray kernelArray_ = {};
-    CoreKernel kernel_ = {};
-};
-
-CoreOperand operand(int32_t type, int32_t index)
-{
-    CoreOperand result = {};
-    result.type = type;
-    result.value.index = index;
-    return result;
-}
-
-void simulateLoop(benchmark::State& state, const std::vector<uint8_t>& instruction, float* watched)
+void simulateLoop(benchmark::State& state, const LinkedCore& core, std::size_t bytesPerIteration)
 {
     for (auto _ : state) {
-        Simulate(instruction.data());
-        benchmark::DoNotOptimize(watched);
+        Simulate(core.instruction(0));
         benchmark::ClobberMemory();
     }
     if (bResourceError())
         state.SkipWithError("the core reported a missing resource");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kElements * sizeof(float) * 3));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
 }
 
-void BM_AddThroughSimulate(benchmark::State& state)
+// Three 1024 x 1024 registers and a variable; one instruction at address 0
+// that reads register 0 (and 1) and writes register 2 or the variable.
+void BM_Simulate(benchmark::State& state, const char* name, int32_t destinationType, int sources)
 {
-    LinkedCore core(3);
-    const auto add = core.encode("add", {operand(OPERAND_REGISTER, 2), operand(OPERAND_REGISTER, 0),
-                                         operand(OPERAND_REGISTER, 1)});
-    simulateLoop(state, add, core.data(2));
+    LinkedCore core(kLargeSide, 3, 1, {});
+    const CoreOperand destination = operand(destinationType, destinationType == OPERAND_REGISTER ? 2 : 0);
+    if (sources == 2)
+        core.append(name, {destination, operand(OPERAND_REGISTER, 0), operand(OPERAND_REGISTER, 1)});
+    else
+        core.append(name, {destination, operand(OPERAND_REGISTER, 0)});
+    const std::size_t registersTouched = static_cast<std::size_t>(sources) + (destinationType == OPERAND_REGISTER);
+    simulateLoop(state, core, kLargeElements * sizeof(float) * registersTouched);
 }
-BENCHMARK(BM_AddThroughSimulate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Simulate, add, "add", OPERAND_REGISTER, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Simulate, multiply, "multiply", OPERAND_REGISTER, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Simulate, load, "load", OPERAND_REGISTER, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Simulate, sum, "sum", OPERAND_VARIABLE, 1)->Unit(benchmark::kMicrosecond);
 
 __attribute__((noinline)) void plainAdd(float* d, const float* a, const float* b, std::size_t n)
 {
@@ -117,28 +46,55 @@ __attribute__((noinline)) void plainAdd(float* d, const float* a, const float* b
         d[i] = a[i] + b[i];
 }
 
-void BM_AddPlainLoop(benchmark::State& state)
+__attribute__((noinline)) void plainMultiply(float* d, const float* a, const float* b, std::size_t n)
 {
-    LinkedCore core(3);
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = a[i] * b[i];
+}
+
+__attribute__((noinline)) void plainCopy(float* d, const float* a, const float*, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = a[i];
+}
+
+// The same contract as the core's sum: double total, nearest float stored.
+__attribute__((noinline)) void plainSum(float* d, const float* a, const float*, std::size_t n)
+{
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        total += a[i];
+    d[0] = static_cast<float>(total);
+}
+
+using PlainLoop = void (*)(float*, const float*, const float*, std::size_t);
+
+void BM_Plain(benchmark::State& state, PlainLoop loop, int registersTouched)
+{
+    LinkedCore core(kLargeSide, 3, 0, {});
     for (auto _ : state) {
-        plainAdd(core.data(2), core.data(0), core.data(1), kElements);
-        benchmark::DoNotOptimize(core.data(2));
+        loop(core.data(2), core.data(0), core.data(1), kLargeElements);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kElements * sizeof(float) * 3));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeElements * sizeof(float) *
+                                                 static_cast<std::size_t>(registersTouched)));
 }
-BENCHMARK(BM_AddPlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Plain, add, plainAdd, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Plain, multiply, plainMultiply, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Plain, load, plainCopy, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Plain, sum, plainSum, 1)->Unit(benchmark::kMicrosecond);
 
-void BM_ConvolveThroughSimulate(benchmark::State& state)
+void BM_ConvolveSimulate(benchmark::State& state)
 {
-    LinkedCore core(static_cast<int>(state.range(0)));
-    const auto convolve = core.encode("convolve", {operand(OPERAND_REGISTER, 2), operand(OPERAND_REGISTER, 0),
-                                                   operand(OPERAND_KERNEL, 0)});
-    simulateLoop(state, convolve, core.data(2));
+    const int n = static_cast<int>(state.range(0));
+    LinkedCore core(kLargeSide, 3, 0, {mixedKernel(n)});
+    core.append("convolve", {operand(OPERAND_REGISTER, 2), operand(OPERAND_REGISTER, 0), operand(OPERAND_KERNEL, 0)});
+    simulateLoop(state, core, kLargeElements * sizeof(float) * 2);
 }
-BENCHMARK(BM_ConvolveThroughSimulate)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvolveSimulate)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
 
-// The definition written out directly: every term checks the border.
+// The definition written out directly, every term checking the border: the
+// baseline that needs no OpenCV.
 __attribute__((noinline)) void naiveConvolve(float* d, const float* a, int width, int height, const float* k, int n)
 {
     const int c = n / 2;
@@ -156,19 +112,67 @@ __attribute__((noinline)) void naiveConvolve(float* d, const float* a, int width
         }
 }
 
-void BM_ConvolveNaiveLoop(benchmark::State& state)
+void BM_ConvolveNaive(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    LinkedCore core(n);
+    LinkedCore core(kLargeSide, 3, 0, {});
+    const std::vector<float> kernel = mixedKernel(n);
+    const int side = static_cast<int>(kLargeSide);
     for (auto _ : state) {
-        naiveConvolve(core.data(2), core.data(0), kSide, kSide, core.coefficients().data(), n);
-        benchmark::DoNotOptimize(core.data(2));
+        naiveConvolve(core.data(2), core.data(0), side, side, kernel.data(), n);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kElements * sizeof(float) * 2));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeElements * sizeof(float) * 2));
 }
-BENCHMARK(BM_ConvolveNaiveLoop)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvolveNaive)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The edge program of bench/simulator as the compiler encodes it, run through
+// the core alone: two Sobel convolutions, two squares, a sum of both, the
+// total and a threshold on it.
+void BM_EdgeProgramCore(benchmark::State& state)
+{
+    enum { Image, Gx, Gy, Edges };
+    enum { Strength, Found };
+    LinkedCore core(kEdgeSide, 4, 2, {kSobelX, kSobelY});
+    const auto r = [](int index) { return operand(OPERAND_REGISTER, index); };
+    const auto v = [](int index) { return operand(OPERAND_VARIABLE, index); };
+    core.append("convolve", {r(Gx), r(Image), operand(OPERAND_KERNEL, 0)});
+    core.append("convolve", {r(Gy), r(Image), operand(OPERAND_KERNEL, 1)});
+    core.append("multiply", {r(Gx), r(Gx), r(Gx)});
+    core.append("multiply", {r(Gy), r(Gy), r(Gy)});
+    core.append("add", {r(Edges), r(Gx), r(Gy)});
+    core.append("sum", {v(Strength), r(Edges)});
+    core.append("if", {v(Strength), operand(OPERAND_EQUALITY, EQUALITY_GREATER), number(1000.0f)});
+    core.append("load", {v(Found), number(1.0f)});
+    core.append("else", {number(0.0f)});
+    core.append("load", {v(Found), number(0.0f)});
+    core.append("endif", {number(0.0f)});
+    core.append("end", {number(0.0f)});
+    for (auto _ : state) {
+        core.runProgram();
+        benchmark::ClobberMemory();
+    }
+    if (core.value(Found) != 1.0f)
+        state.SkipWithError("the program did not find the edges");
+}
+BENCHMARK(BM_EdgeProgramCore)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace refcore_bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_ratios::runWithRatios(argc, argv, {
+        {"BM_Simulate/add", "BM_Plain/add"},
+        {"BM_Simulate/multiply", "BM_Plain/multiply"},
+        {"BM_Simulate/load", "BM_Plain/load"},
+        {"BM_Simulate/sum", "BM_Plain/sum"},
+        {"BM_ConvolveSimulate/3", "BM_ConvolveNaive/3"},
+        {"BM_ConvolveSimulate/5", "BM_ConvolveNaive/5"},
+        {"BM_ConvolveSimulate/3", "BM_ConvolveOpenCV/3"},
+        {"BM_ConvolveSimulate/5", "BM_ConvolveOpenCV/5"},
+        {"BM_ConvolveSimulate/3", "BM_ConvolveOpenCVDefaultThreads/3"},
+        {"BM_ConvolveSimulate/5", "BM_ConvolveOpenCVDefaultThreads/5"},
+        {"BM_EdgeProgramCore", "BM_EdgeStepsOpenCV"},
+    });
+}

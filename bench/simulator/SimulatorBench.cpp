@@ -1,6 +1,7 @@
 // The simulator's own costs: drawing a register through the palette, and a
 // compiled edge-detection program run headless through refcore, each beside
 // a baseline measured in the same run.
+#include "BenchRatios.h"
 #include "HeadlessRunHost.h"
 #include "Simulation.h"
 #include "Array.h"
@@ -177,4 +178,10 @@ BENCHMARK(BM_EdgeProgramDirect512)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_ratios::runWithRatios(argc, argv, {
+        {"BM_RenderRegister1024", "BM_RenderBaselineGreyCopy1024"},
+        {"BM_EdgeProgramSimulated512", "BM_EdgeProgramDirect512"},
+    });
+}
