@@ -137,8 +137,8 @@ bool executeConvolve(const DecodedInstruction& instruction, int32_t&)
         reportSizeMismatch();
         return true;
     }
-    convolve(destination.data, source.data, destination.width, destination.height, kernel.coefficients,
-             kernel.size, gCore.scratch);
+    convolve(gCore.simdLevel, destination.data, source.data, destination.width, destination.height,
+             kernel.coefficients, kernel.size, gCore.scratch);
     markDirty(destination);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Convolution.h"
 
 #include "ArrayLoops.h"
+#include "ConvolutionFused.h"
 
 #include <cstdint>
 
@@ -106,7 +107,8 @@ void convolveInteriorAny(float* __restrict dst, const float* __restrict src, Ind
     }
 }
 
-void convolveInto(float* dst, const float* src, Index width, Index height, const float* kernel, int size)
+// The definition in float, each product rounded before it is added.
+void convolveRounded(float* dst, const float* src, Index width, Index height, const float* kernel, int size)
 {
     switch (size) {
     case 3: convolveInteriorFixed<3>(dst, src, width, height, kernel); break;
@@ -118,8 +120,8 @@ void convolveInto(float* dst, const float* src, Index width, Index height, const
 
 } // namespace
 
-void convolve(float* dst, const float* src, std::size_t width, std::size_t height, const float* kernel,
-              int size, std::vector<float>& scratch)
+void convolve(SimdLevel level, float* dst, const float* src, std::size_t width, std::size_t height,
+              const float* kernel, int size, std::vector<float>& scratch)
 {
     const std::size_t count = width * height;
     if (count == 0)
@@ -130,13 +132,17 @@ void convolve(float* dst, const float* src, std::size_t width, std::size_t heigh
     }
     const auto w = static_cast<Index>(width);
     const auto h = static_cast<Index>(height);
+    if (level == SimdLevel::Avx2Fma) {
+        convolveFused(dst, src, w, h, kernel, size, scratch);
+        return;
+    }
     if (dst != src) {
-        convolveInto(dst, src, w, h, kernel, size);
+        convolveRounded(dst, src, w, h, kernel, size);
         return;
     }
     if (scratch.size() < count)
         scratch.resize(count);
-    convolveInto(scratch.data(), src, w, h, kernel, size);
+    convolveRounded(scratch.data(), src, w, h, kernel, size);
     copyArray(dst, scratch.data(), count);
 }
 

@@ -50,6 +50,7 @@
 #define OLVEN_REFCORE_CORESTATE_H
 
 #include "OlvenCore.h"
+#include "SimdLevel.h"
 
 #include <chrono>
 #include <cstdint>
@@ -110,6 +111,10 @@ struct CoreState {
     int32_t skipDepth = 0; // `if` blocks opened inside the skipped part
     int32_t stopper = -1;
     std::chrono::steady_clock::time_point tickTime = std::chrono::steady_clock::now();
+
+    // The array loops' instruction set, chosen when the core is loaded; tests
+    // set it to run each path this machine supports.
+    SimdLevel simdLevel = detectSimdLevel();
 
     // Room for a convolution whose destination is its source.
     std::vector<float> scratch;
