@@ -24,7 +24,13 @@ public:
             if (found == fastest_.end() || seconds < found->second)
                 fastest_[name] = seconds;
         }
-        ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the console shows their summary; the ratios use
+        // the fastest repetition.
+        std::vector<Run> shown;
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate)
+                shown.push_back(run);
+        ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
     }
 
     void Finalize() override
@@ -58,8 +64,17 @@ private:
 
 int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Many short repetitions, interleaved at random, so that each benchmark
+    // and its baseline meet the same moments of a busy machine and at least
+    // one repetition of each runs undisturbed. Flags given later override.
+    static char repetitions[] = "--benchmark_repetitions=20";
+    static char minTime[] = "--benchmark_min_time=0.02";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments = {argv[0], repetitions, minTime, interleaving};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     RatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,8 +15,10 @@ struct Ratio {
     std::string baseline;
 };
 
-// Wall-clock time per iteration; with repetitions, the fastest repetition of
-// each, which is the least disturbed by other work on the machine.
+// Runs 20 short repetitions of each benchmark, interleaved at random (the
+// command line may say otherwise), shows their summary, and ends with the
+// ratios of the fastest repetitions' wall-clock times per iteration: the
+// fastest is the least disturbed by other work on the machine.
 int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios);
 
 } // namespace bench_ratios

@@ -2,7 +2,9 @@
 // does the same arithmetic on the same values in the same run: plain loops,
 // and OpenCV where it is installed (OpenCvBaselines.cpp).
 #include "BenchRatios.h"
+#include "CoreState.h"
 #include "LinkedCore.h"
+#include "SimdLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +95,21 @@ void BM_ConvolveSimulate(benchmark::State& state)
 }
 BENCHMARK(BM_ConvolveSimulate)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// The same on each instruction-set path this machine runs (0 SSE2, 1 AVX2 +
+// FMA, 2 AVX-512), where BM_ConvolveSimulate takes the widest.
+void BM_ConvolvePath(benchmark::State& state)
+{
+    const auto level = static_cast<refcore::SimdLevel>(state.range(1));
+    if (level > refcore::detectSimdLevel()) {
+        state.SkipWithError("this processor lacks the path's instructions");
+        return;
+    }
+    refcore::gCore.simdLevel = level;
+    BM_ConvolveSimulate(state);
+    refcore::gCore.simdLevel = refcore::detectSimdLevel();
+}
+BENCHMARK(BM_ConvolvePath)->ArgsProduct({{3, 5}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
 // The definition written out directly, every term checking the border: the
 // baseline that needs no OpenCV.
 __attribute__((noinline)) void naiveConvolve(float* d, const float* a, int width, int height, const float* k, int n)
@@ -171,6 +188,12 @@ int main(int argc, char** argv)
         {"BM_ConvolveSimulate/5", "BM_ConvolveNaive/5"},
         {"BM_ConvolveSimulate/3", "BM_ConvolveOpenCV/3"},
         {"BM_ConvolveSimulate/5", "BM_ConvolveOpenCV/5"},
+        {"BM_ConvolvePath/3/0", "BM_ConvolveOpenCV/3"},
+        {"BM_ConvolvePath/5/0", "BM_ConvolveOpenCV/5"},
+        {"BM_ConvolvePath/3/1", "BM_ConvolveOpenCV/3"},
+        {"BM_ConvolvePath/5/1", "BM_ConvolveOpenCV/5"},
+        {"BM_ConvolvePath/3/2", "BM_ConvolveOpenCV/3"},
+        {"BM_ConvolvePath/5/2", "BM_ConvolveOpenCV/5"},
         {"BM_ConvolveSimulate/3", "BM_ConvolveOpenCVDefaultThreads/3"},
         {"BM_ConvolveSimulate/5", "BM_ConvolveOpenCVDefaultThreads/5"},
         {"BM_EdgeProgramCore", "BM_EdgeStepsOpenCV"},

@@ -2,6 +2,7 @@
 
 #include "ArrayLoops.h"
 #include "ConvolutionFused.h"
+#include "ConvolutionFused512.h"
 
 #include <cstdint>
 
@@ -132,7 +133,13 @@ void convolve(SimdLevel level, float* dst, const float* src, std::size_t width, 
     }
     const auto w = static_cast<Index>(width);
     const auto h = static_cast<Index>(height);
-    if (level == SimdLevel::Avx2Fma) {
+    // The fused paths give the same results; the 512-bit one serves the
+    // common sizes.
+    if (level == SimdLevel::Avx512 && (size == 3 || size == 5)) {
+        convolveFused512(dst, src, w, h, kernel, size, scratch);
+        return;
+    }
+    if (level >= SimdLevel::Avx2Fma) {
         convolveFused(dst, src, w, h, kernel, size, scratch);
         return;
     }

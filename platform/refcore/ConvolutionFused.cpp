@@ -1,11 +1,11 @@
 #include "ConvolutionFused.h"
 
+#include "PaddedRows.h"
+
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #define REFCORE_FUSED __attribute__((target("avx2,fma")))
 #define REFCORE_FUSED_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
@@ -16,89 +16,8 @@ namespace {
 using Index = std::ptrdiff_t;
 
 constexpr Index kLanes = 8;
-// A kernel's size is one byte.
-constexpr int kMaxKernelSize = 255;
 // The widest kernel whose shifted vectors are built from two aligned loads.
 constexpr int kMaxShuffledSize = 8;
-
-Index roundUpToLanes(Index n)
-{
-    return (n + kLanes - 1) / kLanes * kLanes;
-}
-
-// Copies n values and answers whether all are finite. An infinity or NaN has
-// every exponent bit set; adding one to the exponent then carries into the
-// sign bit, which no finite value does.
-bool copyFinite(float* dst, const float* src, Index n)
-{
-    constexpr uint32_t kExponent = 0x7F800000U;
-    constexpr uint32_t kExponentOne = 0x00800000U;
-    uint32_t carries = 0;
-    for (Index i = 0; i < n; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, src + i, sizeof bits);
-        carries |= (bits & kExponent) + kExponentOne;
-        dst[i] = src[i];
-    }
-    return (carries & 0x80000000U) == 0;
-}
-
-// The source rows a kernel covers, each copied once between zero columns, so
-// that every pixel, at the border or not, takes the same vector code. Row r
-// lives in slot r mod slotCount; rows above or below the source are one row
-// of zeros. Slots start on a vector boundary and hold a vector of zeros past
-// the widest read. Output rows are written only after every source row they
-// need has been copied, which lets the destination be the source.
-class PaddedRows {
-public:
-    PaddedRows(const float* src, Index width, Index height, int size, int groupRows, std::vector<float>& storage)
-        : src_(src), width_(width), height_(height), size_(size), left_(size / 2),
-          stride_(roundUpToLanes(width + size - 1) + kLanes), slotCount_(size + groupRows - 1)
-    {
-        const auto used = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(slotCount_ + 1);
-        const std::size_t needed = used + kLanes; // room to start on a vector boundary
-        if (storage.size() < needed)
-            storage.resize(needed);
-        const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-        const std::size_t skip = (kLanes - address / sizeof(float) % kLanes) % kLanes;
-        slots_ = storage.data() + skip;
-        // The padding columns and the zero row stay 0; only row contents are copied in.
-        std::fill(slots_, slots_ + used, 0.0f);
-        zeros_ = slots_ + stride_ * slotCount_;
-    }
-
-    // Fills `rows` with the source rows of output rows y .. y + count - 1,
-    // each pointing at padded column 0, size / 2 columns left of the image.
-    // Answers whether all of them hold only finite values.
-    bool rowsOf(Index y, int count, const float** rows)
-    {
-        const Index last = std::min(y + count - 1 + size_ - 1 - left_, height_ - 1);
-        for (; copied_ <= last; ++copied_) {
-            if (!copyFinite(slot(copied_) + left_, src_ + copied_ * width_, width_))
-                lastNonFinite_ = copied_;
-        }
-        for (int j = 0; j < size_ + count - 1; ++j) {
-            const Index r = y + j - left_;
-            rows[j] = (r >= 0 && r < height_) ? slot(r) : zeros_;
-        }
-        return lastNonFinite_ < y - left_;
-    }
-
-private:
-    float* slot(Index r) const { return slots_ + (r % slotCount_) * stride_; }
-
-    const float* src_;
-    Index width_;
-    Index height_;
-    int size_;
-    Index left_;
-    Index stride_;
-    Index slotCount_;
-    float* slots_ = nullptr;
-    const float* zeros_ = nullptr;
-    Index copied_ = 0;
-    Index lastNonFinite_ = -1 - kMaxKernelSize; // the last copied row with an infinity or NaN
-};
 
 // Eight source values starting i columns right of an aligned vector `low`,
 // whose successor is `high`; `middle` holds low's upper and high's lower half.
@@ -196,19 +115,6 @@ REFCORE_FUSED_INLINE void fusedUnalignedVector(float* out, Index outStride, cons
         _mm256_storeu_ps(out + o * outStride + x, total[o]);
 }
 
-// Bit j x N + i set where coefficient (i, j) is 0, for the sizes whose terms
-// are unrolled.
-template <int FixedSize>
-uint32_t zeroCoefficients(const float* kernel)
-{
-    static_assert(FixedSize * FixedSize <= 32, "one bit per coefficient");
-    uint32_t zeros = 0;
-    for (int k = 0; k < FixedSize * FixedSize; ++k)
-        if (kernel[k] == 0.0f)
-            zeros |= 1U << k;
-    return zeros;
-}
-
 // One output pixel through the same chain, for rows narrower than a vector.
 REFCORE_FUSED_INLINE float fusedPixel(const float* const* rows, Index x, const float* kernel, int n)
 {
@@ -256,7 +162,7 @@ REFCORE_FUSED void fusedRows(float* dst, const float* src, Index width, Index he
                              std::vector<float>& storage)
 {
     PaddedRows padded(src, width, height, size, GroupRows, storage);
-    const uint32_t zeroTerms = zeroCoefficients<FixedSize>(kernel);
+    const uint32_t zeroTerms = FixedSize > 0 ? zeroCoefficients(kernel, FixedSize) : 0U;
     const float* rows[kMaxKernelSize + GroupRows - 1];
     Index y = 0;
     for (; y + GroupRows <= height; y += GroupRows) {

@@ -6,9 +6,11 @@
 
 namespace refcore {
 
+// Ordered: each level has the instructions of the ones before it.
 enum class SimdLevel {
-    Sse2,   // every x86-64
-    Avx2Fma // 256-bit vectors and fused multiply-add
+    Sse2,    // every x86-64
+    Avx2Fma, // 256-bit vectors and fused multiply-add
+    Avx512   // 512-bit vectors (AVX-512F) as well
 };
 
 // The widest level this machine runs.

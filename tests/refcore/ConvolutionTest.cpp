@@ -41,8 +41,9 @@ std::vector<Total> referenceConvolution(Term term, const float* a, int width, in
     return d;
 }
 
-// The SSE2 path rounds each product, then the sum; the AVX2 + FMA path rounds
-// once per term. (This file is built without contraction of a * b + c.)
+// The SSE2 path rounds each product, then the sum; the fused paths (AVX2 +
+// FMA, AVX-512) round once per term. (This file is built without contraction
+// of a * b + c.)
 float roundedTerm(float total, float k, float a)
 {
     return total + k * a;
@@ -88,13 +89,26 @@ struct Shape {
     uint32_t height;
 };
 
+const char* pathName(refcore::SimdLevel level)
+{
+    switch (level) {
+    case refcore::SimdLevel::Sse2: return "Sse2";
+    case refcore::SimdLevel::Avx2Fma: return "Avx2Fma";
+    case refcore::SimdLevel::Avx512: return "Avx512";
+    }
+    return "";
+}
+
+const auto kEveryPath =
+    testing::Values(refcore::SimdLevel::Sse2, refcore::SimdLevel::Avx2Fma, refcore::SimdLevel::Avx512);
+
 // Runs the test on one instruction-set path, when this machine has it.
 class PathFixture : public CoreFixture {
 protected:
     void usePath(refcore::SimdLevel level)
     {
-        if (level == refcore::SimdLevel::Avx2Fma && refcore::detectSimdLevel() != refcore::SimdLevel::Avx2Fma)
-            GTEST_SKIP() << "this processor has no AVX2 and FMA";
+        if (level > refcore::detectSimdLevel())
+            GTEST_SKIP() << "this processor lacks the instructions of " << pathName(level);
         refcore::gCore.simdLevel = level;
     }
     void TearDown() override
@@ -107,7 +121,7 @@ protected:
 std::vector<float> pathReference(refcore::SimdLevel level, const float* a, int width, int height,
                                  const std::vector<float>& k, int n)
 {
-    return level == refcore::SimdLevel::Avx2Fma ? referenceConvolution(fusedTerm, a, width, height, k, n)
+    return level >= refcore::SimdLevel::Avx2Fma ? referenceConvolution(fusedTerm, a, width, height, k, n)
                                                 : referenceConvolution(roundedTerm, a, width, height, k, n);
 }
 
@@ -115,11 +129,6 @@ std::vector<float> pathReference(refcore::SimdLevel level, const float* a, int w
 bool sameFloat(float a, float b)
 {
     return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-const char* pathName(refcore::SimdLevel level)
-{
-    return level == refcore::SimdLevel::Avx2Fma ? "Avx2Fma" : "Sse2";
 }
 
 class RefcoreConvolveShapes : public PathFixture,
@@ -146,8 +155,9 @@ TEST_P(RefcoreConvolveShapes, MatchesTheDefinitionOnEveryPathIntoAnotherRegister
     for (std::size_t i = 0; i < count; ++i)
         data(source)[i] = static_cast<float>(std::rand() % 2001 - 1000) / 7.0f;
     std::vector<float> coefficients(static_cast<std::size_t>(n * n));
+    // A quarter of the coefficients 0, as in common kernels.
     for (float& coefficient : coefficients)
-        coefficient = static_cast<float>(std::rand() % 201 - 100) / 13.0f;
+        coefficient = std::rand() % 4 == 0 ? 0.0f : static_cast<float>(std::rand() % 201 - 100) / 13.0f;
     const int32_t k = addKernel(n, coefficients);
     const std::vector<float> expected = pathReference(level, data(source), width, height, coefficients, n);
 
@@ -177,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Shape{3, 17, 9}, Shape{5, 19, 11}, Shape{3, 2, 2}, Shape{5, 4, 7},
                                      Shape{5, 1, 1}, Shape{1, 5, 3}, Shape{2, 6, 5}, Shape{4, 9, 8},
                                      Shape{7, 12, 10}, Shape{3, 3, 40}, Shape{3, 8, 3}, Shape{3, 45, 7},
-                                     Shape{5, 70, 6}, Shape{5, 16, 5}, Shape{9, 41, 12}),
-                     testing::Values(refcore::SimdLevel::Sse2, refcore::SimdLevel::Avx2Fma)),
+                                     Shape{5, 70, 6}, Shape{5, 16, 5}, Shape{9, 41, 12}, Shape{3, 100, 9},
+                                     Shape{5, 33, 13}),
+                     kEveryPath),
     [](const testing::TestParamInfo<std::tuple<Shape, refcore::SimdLevel>>& info) {
         const Shape& s = std::get<0>(info.param);
         return std::string(pathName(std::get<1>(info.param))) + "_k" + std::to_string(s.kernelSize) + "_" +
@@ -208,8 +219,7 @@ TEST_P(RefcoreConvolvePaths, NonFiniteSourceValuesSpreadAsInTheDefinition)
     EXPECT_TRUE(std::isnan(data(target)[1 * width + 1])) << "0 x NaN";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RefcoreConvolvePaths,
-                         testing::Values(refcore::SimdLevel::Sse2, refcore::SimdLevel::Avx2Fma),
+INSTANTIATE_TEST_SUITE_P(Paths, RefcoreConvolvePaths, kEveryPath,
                          [](const testing::TestParamInfo<refcore::SimdLevel>& info) {
                              return std::string(pathName(info.param));
                          });
