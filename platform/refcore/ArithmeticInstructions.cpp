@@ -62,12 +62,13 @@ bool executeElementWise(BinaryOp op, const DecodedInstruction& instruction)
         return true;
     }
     const std::size_t n = destination.size();
+    const SimdLevel level = gCore.simdLevel;
     if (a.isRegister && b.isRegister)
-        applyArrays(op, destination.data, a.view.data, b.view.data, n);
+        applyArrays(level, op, destination.data, a.view.data, b.view.data, n);
     else if (a.isRegister)
-        applyArrayScalar(op, destination.data, a.view.data, b.value, n);
+        applyArrayScalar(level, op, destination.data, a.view.data, b.value, n);
     else if (b.isRegister)
-        applyScalarArray(op, destination.data, a.value, b.view.data, n);
+        applyScalarArray(level, op, destination.data, a.value, b.view.data, n);
     else
         fillArray(destination.data, applyScalars(op, a.value, b.value), n);
     markDirty(destination);
@@ -149,7 +150,7 @@ bool executeSum(const DecodedInstruction& instruction, int32_t&)
     RegisterView source;
     if (result == nullptr || !registerOperand(instruction.operands[1], source))
         return false;
-    result->value = static_cast<float>(sumArray(source.data, source.size()));
+    result->value = static_cast<float>(sumArray(gCore.simdLevel, source.data, source.size()));
     return true;
 }
 

@@ -19,6 +19,11 @@
  *   while it claims elements, is a missing resource wherever its contents are
  *   used. A kernel whose coefficient storage holds fewer than N x N values is
  *   a missing resource. A kernel of size 0 convolves to all zeros.
+ * - `convolve` adds its terms in the order of the definition on every path.
+ *   The SSE2 path rounds each product and each sum, exactly as the definition
+ *   reads in float; processors with AVX2 and FMA (or AVX-512) fuse each
+ *   term, rounding once per term. The path is chosen once, when the core is
+ *   loaded, so one machine always gives the same result.
  * - Register-to-register operations (load, add, sub, multiply, divide,
  *   convolve) need equal widths and heights; otherwise interrupt 18 and nothing
  *   is written. `colour` takes planes of any size: the simulator reads them
@@ -26,6 +31,8 @@
  * - `colour` and `mono` set the target's dirty byte, since its picture changes.
  *   `module` sets the dirty byte of every register it hands to the module.
  * - `sum` adds in double precision and stores the float nearest to the total.
+ *   Element i goes to partial sum i mod 16, and the partial sums are added
+ *   pairwise in a fixed order, so a total is the same on every machine.
  * - `start_macro`/`end_macro` are counted even inside a skipped `if` block, so
  *   a Step passes a skipped macro call as one step; the depth never drops
  *   below 0.

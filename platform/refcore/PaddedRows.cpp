@@ -18,8 +18,9 @@ Index roundUpToVector(Index n)
 
 // Copies n values and answers whether all are finite. An infinity or NaN has
 // every exponent bit set; adding one to the exponent then carries into the
-// sign bit, which no finite value does.
-bool copyFinite(float* dst, const float* src, Index n)
+// sign bit, which no finite value does. Only the fused paths use the rows,
+// so the loop may use AVX2: 256-bit vectors copy twice as fast.
+__attribute__((target("avx2"))) bool copyFinite(float* dst, const float* src, Index n)
 {
     constexpr uint32_t kExponent = 0x7F800000U;
     constexpr uint32_t kExponentOne = 0x00800000U;

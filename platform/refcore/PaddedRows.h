@@ -1,6 +1,6 @@
-// What the vector convolution paths share: the source rows a kernel covers,
+// What the fused convolution paths share: the source rows a kernel covers,
 // each copied once between zero columns, so that every pixel, at the border or
-// not, takes the same vector code.
+// not, takes the same vector code. Needs AVX2, as the fused paths do.
 #ifndef OLVEN_REFCORE_PADDEDROWS_H
 #define OLVEN_REFCORE_PADDEDROWS_H
 

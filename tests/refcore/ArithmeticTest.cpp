@@ -1,13 +1,32 @@
 // load, add, sub, multiply, divide, sum, get and set on variables and registers.
 #include "CoreFixture.h"
+#include "CoreState.h"
+#include "SimdLevel.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace refcore_test {
 namespace {
 
-using RefcoreArithmetic = CoreFixture;
+// Runs each test on every instruction-set path this machine has; every path
+// must give the same bits.
+class RefcoreArithmetic : public CoreFixture {
+protected:
+    static std::vector<refcore::SimdLevel> pathsOfThisMachine()
+    {
+        std::vector<refcore::SimdLevel> paths = {refcore::SimdLevel::Sse2};
+        if (refcore::detectSimdLevel() >= refcore::SimdLevel::Avx2Fma)
+            paths.push_back(refcore::SimdLevel::Avx2Fma);
+        return paths;
+    }
+    void TearDown() override
+    {
+        refcore::gCore.simdLevel = refcore::detectSimdLevel();
+        CoreFixture::TearDown();
+    }
+};
 
 struct ScalarCase {
     const char* name;
@@ -58,8 +77,8 @@ TEST_F(RefcoreArithmetic, RegisterArithmeticWorksElementWiseForEveryOperandMix)
         {"multiply", Kind::Scalar, Kind::Register, mulOp},   {"divide", Kind::Register, Kind::Register, divOp},
         {"divide", Kind::Scalar, Kind::Register, divOp},     {"sub", Kind::Scalar, Kind::Scalar, subOp},
     };
-    // 7 x 3 so that the vector loops also run their remainder.
-    const uint32_t width = 7;
+    // 23 x 3 so that the vector loops of every width also run their remainder.
+    const uint32_t width = 23;
     const uint32_t height = 3;
     const std::size_t n = width * height;
     const int32_t a = addRegister(width, height);
@@ -70,19 +89,23 @@ TEST_F(RefcoreArithmetic, RegisterArithmeticWorksElementWiseForEveryOperandMix)
         data(a)[i] = static_cast<float>(i) - 5.0f;
         data(b)[i] = static_cast<float>(i % 4) + 0.5f;
     }
-    for (const RegisterCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.a == Kind::Register ? " R" : " S") + (c.b == Kind::Register ? "R" : "S"));
-        clearDirty();
-        const CoreOperand left = c.a == Kind::Register ? reg(a) : variable(scalarA);
-        const CoreOperand right = c.b == Kind::Register ? reg(b) : number(-1.5f);
-        run(c.name, {reg(d), left, right});
-        EXPECT_FALSE(bResourceError());
-        EXPECT_TRUE(registerRecord(d).dirty);
-        EXPECT_FALSE(registerRecord(a).dirty);
-        for (std::size_t i = 0; i < n; ++i) {
-            const float x = c.a == Kind::Register ? data(a)[i] : 2.5f;
-            const float y = c.b == Kind::Register ? data(b)[i] : -1.5f;
-            ASSERT_EQ(data(d)[i], c.op(x, y)) << "element " << i;
+    for (const refcore::SimdLevel path : pathsOfThisMachine()) {
+        for (const RegisterCase& c : cases) {
+            refcore::gCore.simdLevel = path;
+            SCOPED_TRACE(std::string(c.name) + (c.a == Kind::Register ? " R" : " S") + (c.b == Kind::Register ? "R" : "S") +
+                         " on path " + std::to_string(static_cast<int>(path)));
+            clearDirty();
+            const CoreOperand left = c.a == Kind::Register ? reg(a) : variable(scalarA);
+            const CoreOperand right = c.b == Kind::Register ? reg(b) : number(-1.5f);
+            run(c.name, {reg(d), left, right});
+            EXPECT_FALSE(bResourceError());
+            EXPECT_TRUE(registerRecord(d).dirty);
+            EXPECT_FALSE(registerRecord(a).dirty);
+            for (std::size_t i = 0; i < n; ++i) {
+                const float x = c.a == Kind::Register ? data(a)[i] : 2.5f;
+                const float y = c.b == Kind::Register ? data(b)[i] : -1.5f;
+                ASSERT_EQ(data(d)[i], c.op(x, y)) << "element " << i;
+            }
         }
     }
 }
@@ -161,6 +184,21 @@ TEST_F(RefcoreArithmetic, SumAddsEveryElement)
     run("sum", {variable(total), reg(empty)});
     EXPECT_EQ(value(total), 0.0f);
     EXPECT_FALSE(bResourceError());
+}
+
+TEST_F(RefcoreArithmetic, SumAddsInDoubleOverBlocksAndTheirRemainder)
+{
+    // 2^24 + 1 is not a float: a float total would stay at 2^24 and drop
+    // every 1. 37 x 5 elements leave a remainder after whole blocks.
+    const int32_t total = addVariable();
+    const int32_t source = addRegister(37, 5, 1.0f);
+    data(source)[0] = 16777216.0f;
+    data(source)[184] = 3.0f;
+    for (const refcore::SimdLevel path : pathsOfThisMachine()) {
+        refcore::gCore.simdLevel = path;
+        run("sum", {variable(total), reg(source)});
+        EXPECT_EQ(value(total), 16777402.0f) << "path " << static_cast<int>(path); // 2^24 + 183 ones + 3
+    }
 }
 
 TEST_F(RefcoreArithmetic, GetReadsOneElementAndZeroOutsideTheRegister)
