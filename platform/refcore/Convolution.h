@@ -3,10 +3,11 @@
 // where k(i, j) is coefficient j x N + i and values outside the source read 0.
 // Every path adds the terms in the order j, then i, starting from 0, for the
 // border and the interior alike. On the SSE2 path each product is rounded
-// before it is added, exactly as the definition reads in float; on the
-// AVX2 + FMA path each term is fused (ConvolutionFused.h), which rounds once
-// per term instead of twice. A machine always takes the same path, so a result
-// never depends on anything but the operands.
+// before it is added, exactly as the definition reads in float; the fused
+// paths (AVX2 + FMA, ConvolutionFused.h, and AVX-512, ConvolutionFused512.h)
+// round once per term instead of twice, and agree bit for bit. A machine
+// always takes the same path, so on one machine a result depends on nothing
+// but the operands.
 #ifndef OLVEN_REFCORE_CONVOLUTION_H
 #define OLVEN_REFCORE_CONVOLUTION_H
 
