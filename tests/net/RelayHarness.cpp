@@ -36,8 +36,9 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> out;
-  qnet::AppendMessage(out, type, name, payload.data(), payload.size());
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeHeader(out.data(), type, name, payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
 
