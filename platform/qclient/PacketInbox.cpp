@@ -74,9 +74,8 @@ bool PacketInbox::Begin() {
       if (!named || header.payloadSize < kStatusSize) break;
       const std::size_t packetSize = header.payloadSize - kStatusSize;
       if (!Fits(ChargeFor(header))) return false;
-      incoming_.bytes.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(packetSize, 1)]);
+      incoming_ = Acquire(packetSize);
       if (!incoming_.bytes) break;
-      incoming_.size = packetSize;
       received_ = 0;
       charged_ += ChargeFor(header);
       phase_ = packetSize > 0 ? Phase::Payload : Phase::Status;
@@ -86,6 +85,7 @@ bool PacketInbox::Begin() {
       if (!named || header.payloadSize != 0) break;
       if (!Fits(ChargeFor(header))) return false;
       charged_ += ChargeFor(header);
+      DropSpares(0);
       requests_.push_back(header.name);
       ++arrivals_;
       header_.Restart();
@@ -123,6 +123,7 @@ void PacketInbox::Finish(bool complete) {
     ++arrivals_;
   } else {
     charged_ -= incoming_.size + kEntryOverhead;  // the relay had to cut it short
+    Release(std::move(incoming_));
   }
   incoming_ = Packet{};
   phase_ = Phase::Header;
@@ -139,6 +140,7 @@ bool PacketInbox::Take(const std::string& peer, void* buffer, std::size_t capaci
   size = packet.size;
   const std::size_t copied = std::min(capacity, packet.size);
   if (copied > 0) std::memcpy(buffer, packet.bytes.get(), copied);
+  Release(std::move(packet));
   return true;
 }
 
@@ -156,9 +158,49 @@ bool PacketInbox::TakeRequest(std::string& peer) {
 }
 
 void PacketInbox::Clear() {
+  spares_.clear();
+  spareBytes_ = 0;
   packets_.clear();
   requests_.clear();
   charged_ = phase_ == Phase::Payload || phase_ == Phase::Status ? incoming_.size + kEntryOverhead : 0;
+}
+
+PacketInbox::Packet PacketInbox::Acquire(std::size_t size) {
+  // A spare much larger than needed would hold memory for nothing.
+  for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+    if (spare->capacity >= size && spare->capacity / 2 <= size) {
+      Packet packet = std::move(*spare);
+      spares_.erase(spare);
+      spareBytes_ -= packet.capacity;
+      packet.size = size;
+      return packet;
+    }
+  }
+  DropSpares(size + kEntryOverhead);
+  Packet packet;
+  packet.capacity = std::max<std::size_t>(size, 1);
+  packet.bytes.reset(new (std::nothrow) std::uint8_t[packet.capacity]);
+  packet.size = size;
+  return packet;
+}
+
+void PacketInbox::Release(Packet packet) {
+  constexpr std::size_t kMaxSpares = 8;
+  if (spares_.size() == kMaxSpares) DropOldestSpare();
+  DropSpares(packet.capacity);
+  if (Held() + packet.capacity <= maxCharged_) {
+    spareBytes_ += packet.capacity;
+    spares_.push_back(std::move(packet));
+  }
+}
+
+void PacketInbox::DropSpares(std::size_t room) {
+  while (!spares_.empty() && Held() + room > maxCharged_) DropOldestSpare();
+}
+
+void PacketInbox::DropOldestSpare() {
+  spareBytes_ -= spares_.front().capacity;
+  spares_.erase(spares_.begin());
 }
 
 }  // namespace qnet

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QnetWire.h"
 
@@ -49,7 +50,11 @@ class PacketInbox {
   std::uint64_t Arrivals() const { return arrivals_; }
   Greeting GreetingSeen() const { return greeting_; }
   std::uint32_t KeepAliveMs() const { return keepAliveMs_; }
+  // Bytes of the packets and requests waiting, bookkeeping included.
   std::size_t Charged() const { return charged_; }
+  // Charged() and the spare buffers kept for the next packets: everything
+  // held, which stays within the bound.
+  std::size_t Held() const { return charged_ + spareBytes_; }
 
   // Takes the oldest packet from peer: copies at most capacity bytes into
   // buffer and sets size to the packet's whole length.
@@ -64,6 +69,7 @@ class PacketInbox {
   struct Packet {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
+    std::size_t capacity = 0;
   };
   enum class Phase { Header, Payload, Status, Welcome };
 
@@ -73,6 +79,13 @@ class PacketInbox {
   // What a Delivery's packet or a Request costs while it waits.
   static std::size_t ChargeFor(const MessageHeader& header);
   void Finish(bool complete);
+  // A buffer for a packet of size bytes: a spare one when one suits,
+  // since fresh memory for every frame costs more than copying it.
+  Packet Acquire(std::size_t size);
+  void Release(Packet packet);
+  // Gives up spare buffers, oldest first, until room more bytes fit.
+  void DropSpares(std::size_t room);
+  void DropOldestSpare();
   void Fail() { broken_ = true; }
 
   std::size_t maxCharged_;
@@ -80,6 +93,8 @@ class PacketInbox {
   HeaderReader header_;
   Phase phase_ = Phase::Header;
   Packet incoming_;                // the packet under way
+  std::vector<Packet> spares_;     // buffers of packets taken, for reuse
+  std::size_t spareBytes_ = 0;
   std::size_t received_ = 0;       // of its payload, or of the welcome
   std::uint8_t welcome_[kWelcomePayloadSize] = {};
   std::map<std::string, std::deque<Packet>> packets_;

@@ -42,6 +42,7 @@ ConnectResult QnetClient::Connect(const std::string& address, const std::string&
   if (fd_ < 0) return kUnreachable;
   inbox_ = PacketInbox(kMaxQueuedBytes);
   stagedBegin_ = stagedEnd_ = 0;
+  lowWater_ = 1;
   if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs)) {
     Disconnect();
     return kNotAccepted;
@@ -233,8 +234,19 @@ bool QnetClient::Pump() {
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    return got < 0 && WouldBlock();
+    if (got == 0 || !WouldBlock()) return false;
+    // Waits wake when the rest of a large payload is there, not for every
+    // piece of it.
+    SetLowWater(room + kStatusSize);
+    return true;
   }
+}
+
+void QnetClient::SetLowWater(std::size_t bytes) {
+  const int wanted = static_cast<int>(std::min<std::size_t>(bytes, kMaxLowWater));
+  if (wanted == lowWater_) return;
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+  lowWater_ = wanted;
 }
 
 bool QnetClient::TakePacket(const std::string& peer, void* buffer, std::size_t capacity, std::size_t& size) {

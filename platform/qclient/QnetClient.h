@@ -100,6 +100,10 @@ class QnetClient {
   // the relay broke the framing.
   bool Pump();
   bool AwaitGreeting(int timeoutMs);
+  // How many bytes the socket must hold before a wait for input ends (1
+  // unless a large payload is under way).
+  void SetLowWater(std::size_t bytes);
+  static constexpr std::size_t kMaxLowWater = 1024u * 1024u;
   void StartKeepAlive(std::uint32_t keepAliveMs);
   void KeepAliveLoop(std::chrono::milliseconds interval);
 
@@ -110,6 +114,7 @@ class QnetClient {
   std::vector<std::uint8_t> staging_ = std::vector<std::uint8_t>(64 * 1024);
   std::size_t stagedBegin_ = 0;
   std::size_t stagedEnd_ = 0;
+  int lowWater_ = 1;
   std::atomic<bool> interrupted_{false};
   SendSide send_;
   std::thread keepAlive_;

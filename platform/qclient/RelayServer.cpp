@@ -22,8 +22,10 @@ constexpr std::size_t kReadBudgetPerRound = 1024u * 1024u;
 // The loop wakes at least this often to let silent clients go.
 constexpr int kHousekeepingIntervalMs = 500;
 
-// Where the payload of a packet for nobody goes.
-std::uint8_t gDiscarded[kBlockBytes];
+// Where the payload of a packet for nobody goes, and what pays the rest of
+// a packet whose sender vanished.
+std::uint8_t gDiscarded[64 * 1024];
+const std::uint8_t gFiller[64 * 1024] = {};
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
@@ -32,9 +34,7 @@ int OpenSpareDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 }  // namespace
 
 RelayServer::RelayServer(RelayConfig config)
-    : config_(std::move(config)),
-      pool_(std::max<std::size_t>(config_.maxQueuedPerClient / kBlockBytes, 1),
-            config_.maxQueuedShared / kBlockBytes) {
+    : config_(std::move(config)) {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead_ = ends[0];
@@ -76,7 +76,7 @@ void RelayServer::Run() {
     owners.clear();
     for (Client& client : clients_) {
       short events = 0;
-      if (!client.heldBack && !client.closeWhenFlushed) events |= POLLIN;
+      if (!client.heldBack) events |= POLLIN;
       if (client.output.Pending() > 0) events |= POLLOUT;
       fds.push_back(pollfd{client.fd, events, 0});
       owners.push_back(&client);
@@ -91,9 +91,9 @@ void RelayServer::Run() {
       if (client.dropped || (ready & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       // A client held back is not read; if it hangs up meanwhile, what it
       // sent is gone with the connection.
-      if ((ready & POLLIN) == 0 && (client.heldBack || client.closeWhenFlushed))
+      if ((ready & POLLIN) == 0 && client.heldBack)
         Drop(client);
-      else if (!client.closeWhenFlushed)
+      else
         Receive(client);
     }
     // Receivers that drained may let the senders held back for them go on.
@@ -106,17 +106,18 @@ void RelayServer::Run() {
 
 void RelayServer::AcceptAll() {
   for (;;) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
         // Out of descriptors: the spare one takes the connection just long
         // enough to say no, instead of leaving it to wait in the backlog.
         CloseSocket(spareFd_);
-        const int turned = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (turned >= 0) TurnAway(turned);
+        int turned = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const bool accepted = turned >= 0;
+        if (accepted) TurnAway(turned);
         spareFd_ = OpenSpareDescriptor();
-        if (turned >= 0) continue;
+        if (accepted) continue;
       }
       return;
     }
@@ -126,28 +127,32 @@ void RelayServer::AcceptAll() {
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    Client& client = clients_.emplace_back(pool_);
+    Client& client = clients_.emplace_back();
     client.fd = fd;
     client.acceptedAt = client.lastHeard = std::chrono::steady_clock::now();
   }
 }
 
-void RelayServer::TurnAway(int fd) {
+void RelayServer::TurnAway(int& fd) {
   std::uint8_t refusal[kFixedHeaderSize];
   EncodeHeader(refusal, MessageType::Refused, "", 0);
-  // A fresh connection's buffer always has room for these few bytes.
+  // A connection that has received nothing yet has room for these few bytes.
   [[maybe_unused]] const ssize_t ignored = ::send(fd, refusal, sizeof refusal, MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::close(fd);
+  CloseSocket(fd);
 }
 
 void RelayServer::Receive(Client& client) {
   client.heldBack = false;
   std::size_t budget = kReadBudgetPerRound;
-  while (!client.dropped && !client.closeWhenFlushed &&
+  while (!client.dropped &&
          (client.inPayload ? ReceivePayload(client, budget) : ReceiveHeader(client, budget))) {
   }
   // While the relay holds a client back, its silence is the relay's doing.
   if (client.heldBack) client.lastHeard = std::chrono::steady_clock::now();
+  // Within a payload, wake for the rest of it (or as much as a pipe takes)
+  // rather than for every piece; all of that is still to come.
+  if (!client.dropped)
+    SetLowWater(client, client.inPayload ? std::min(client.payloadLeft, PipeQueue::kWantedCapacity) : 1);
 }
 
 bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
@@ -204,11 +209,9 @@ void RelayServer::Route(Client& client) {
 }
 
 void RelayServer::Register(Client& client, const std::string& name) {
-  if (!IsValidName(name) || byName_.count(name) != 0) {
-    std::uint8_t refusal[kFixedHeaderSize];
-    client.output.Append(refusal, EncodeHeader(refusal, MessageType::Refused, "", 0));
-    client.closeWhenFlushed = true;
-    Flush(client);
+  if (!IsValidName(name) || byName_.count(name) != 0 || !client.output.Open()) {
+    TurnAway(client.fd);
+    Drop(client);
     return;
   }
   client.name = name;
@@ -216,7 +219,7 @@ void RelayServer::Register(Client& client, const std::string& name) {
   std::uint8_t welcome[kFixedHeaderSize + kWelcomePayloadSize];
   EncodeHeader(welcome, MessageType::Welcome, "", kWelcomePayloadSize);
   WriteLittleEndian32(welcome + kFixedHeaderSize, static_cast<std::uint32_t>(config_.keepAliveMs));
-  client.output.Append(welcome, sizeof welcome);
+  client.output.AppendWhole(welcome, sizeof welcome);
   Flush(client);
 }
 
@@ -230,8 +233,7 @@ bool RelayServer::OpenRoute(Client& client) {
   std::uint8_t header[kMaxHeaderSize];
   const std::size_t size = EncodeHeader(header, data ? MessageType::Delivery : MessageType::Request, client.name,
                                         data ? client.payloadLeft + kStatusSize : 0);
-  if (StreamBusy(target, client) || !target.output.CanTake(size)) return false;
-  target.output.Append(header, size);
+  if (StreamBusy(target, client) || !target.output.AppendWhole(header, size)) return false;
   target.feeder = &client;
   client.headerForwarded = true;
   return true;
@@ -244,34 +246,53 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
     return false;
   }
   if (client.payloadLeft == 0) {
-    if (target != nullptr && client.kind == MessageType::Data && !target->output.CanTake(kStatusSize)) {
+    if (!FinishMessage(client)) {
       client.heldBack = true;
       return false;
     }
-    FinishMessage(client);
     return true;
   }
-  std::size_t room = sizeof gDiscarded;
-  std::uint8_t* space = gDiscarded;
-  if (target != nullptr && (space = target->output.Space(room)) == nullptr) {
-    client.heldBack = true;
-    return false;
+  if (target == nullptr) {
+    const std::size_t got = ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, client.payloadLeft), budget);
+    client.payloadLeft -= got;
+    return got > 0;
   }
-  const std::size_t got = ReadInto(client, space, std::min(room, client.payloadLeft), budget);
-  if (got == 0) return false;
-  client.payloadLeft -= got;
-  if (client.target != nullptr) {
-    client.target->output.Commit(got);
-    Flush(*client.target);
+  // Bytes already read with the header go first; the rest passes from
+  // socket to socket through the target's pipe.
+  std::size_t moved = 0;
+  const std::size_t held = client.inboxEnd - client.inboxBegin;
+  if (held > 0) {
+    moved = target->output.AppendSome(client.inbox + client.inboxBegin, std::min(held, client.payloadLeft));
+    client.inboxBegin += moved;
+    if (moved == 0) client.heldBack = true;
+  } else if (budget > 0) {
+    switch (target->output.MoveFrom(client.fd, std::min(budget, client.payloadLeft), moved)) {
+      case PipeQueue::Transfer::Moved:
+        budget -= moved;
+        client.lastHeard = std::chrono::steady_clock::now();
+        break;
+      case PipeQueue::Transfer::NoRoom:
+        client.heldBack = true;
+        break;
+      case PipeQueue::Transfer::SourceEmpty:
+        break;
+      case PipeQueue::Transfer::SourceEnded:
+      case PipeQueue::Transfer::Failed:
+        Drop(client);
+        break;
+    }
   }
+  if (moved == 0) return false;
+  client.payloadLeft -= moved;
+  Flush(*target);
   return true;
 }
 
-void RelayServer::FinishMessage(Client& client) {
+bool RelayServer::FinishMessage(Client& client) {
   if (Client* target = client.target) {
     if (client.kind == MessageType::Data) {
       const auto status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
-      target->output.Append(&status, kStatusSize);
+      if (!target->output.AppendWhole(&status, kStatusSize)) return false;
     }
     target->feeder = nullptr;
     Flush(*target);
@@ -279,6 +300,14 @@ void RelayServer::FinishMessage(Client& client) {
   client.target = nullptr;
   client.inPayload = false;
   client.header.Restart();
+  return true;
+}
+
+void RelayServer::SetLowWater(Client& client, std::size_t bytes) {
+  const int wanted = static_cast<int>(std::max<std::size_t>(bytes, 1));
+  if (wanted == client.lowWater) return;
+  ::setsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+  client.lowWater = wanted;
 }
 
 std::size_t RelayServer::ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget) {
@@ -310,29 +339,21 @@ std::size_t RelayServer::ReadSocket(Client& client, std::uint8_t* buffer, std::s
 
 void RelayServer::PayFiller(Client& target) {
   while (target.fillerOwed > 0) {
-    std::size_t room = 0;
-    std::uint8_t* space = target.output.Space(room);
-    if (space == nullptr) return;
-    const std::size_t step = std::min(room, target.fillerOwed);
-    std::memset(space, 0, step);
-    target.output.Commit(step);
+    const std::size_t step = target.output.AppendSome(gFiller, std::min(sizeof gFiller, target.fillerOwed));
+    if (step == 0) return;
     target.fillerOwed -= step;
   }
-  if (target.abortOwed && target.output.CanTake(kStatusSize)) {
-    const auto status = static_cast<std::uint8_t>(DeliveryStatus::Aborted);
-    target.output.Append(&status, kStatusSize);
-    target.abortOwed = false;
-  }
+  const auto status = static_cast<std::uint8_t>(DeliveryStatus::Aborted);
+  if (target.abortOwed && target.output.AppendWhole(&status, kStatusSize)) target.abortOwed = false;
 }
 
 void RelayServer::Flush(Client& client) {
-  if (client.dropped) return;
+  if (client.dropped || !client.output.IsOpen()) return;
   if (!client.output.Flush(client.fd)) {
     Drop(client);
     return;
   }
   if (client.fillerOwed > 0 || client.abortOwed) PayFiller(client);
-  if (client.closeWhenFlushed && client.output.Pending() == 0) Drop(client);
 }
 
 void RelayServer::Drop(Client& client) {
@@ -359,7 +380,7 @@ void RelayServer::Drop(Client& client) {
     if (other.target == &client) other.target = nullptr;
     if (other.feeder == &client) other.feeder = nullptr;
   }
-  client.output.Clear();
+  client.output.Close();
 }
 
 void RelayServer::Expire() {

@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-#include "OutputQueue.h"
+#include "PipeQueue.h"
 #include "QnetWire.h"
 
 namespace qnet {
@@ -25,12 +25,9 @@ namespace qnet {
 struct RelayConfig {
   std::string bindAddress = "127.0.0.1";
   std::uint16_t port = 7077;
+  // With at most PipeQueue::kWantedCapacity waiting for each, the bytes
+  // waiting for all clients together stay within 64 MiB.
   std::size_t maxClients = 256;
-  // Bytes waiting for one client, in blocks of kBlockBytes.
-  std::size_t maxQueuedPerClient = 1024u * 1024u;
-  // Bytes waiting for all clients together beyond the one block that each
-  // client always has room for.
-  std::size_t maxQueuedShared = 48u * 1024u * 1024u;
   // A connection that has not said Hello by then is let go.
   int helloTimeoutMs = 10000;
   // A client from which nothing arrives for this long is let go. QClient
@@ -55,7 +52,6 @@ class RelayServer {
 
  private:
   struct Client {
-    explicit Client(BlockPool& pool) : output(pool) {}
     int fd = -1;
     std::string name;  // empty until Hello
     // Reading: what has arrived and not yet been passed on, and the
@@ -70,13 +66,14 @@ class RelayServer {
     bool headerForwarded = false;
     std::size_t payloadLeft = 0;
     bool heldBack = false;      // waits for room at its target
-    // Writing: the bytes for this client, and who is writing a message
-    // into them (other senders wait for that message to end).
-    OutputQueue output;
+    int lowWater = 1;           // bytes that must have arrived to wake the relay
+    // Writing (once registered): the bytes for this client, and who is
+    // writing a message into them (other senders wait for that message to
+    // end).
+    PipeQueue output;
     Client* feeder = nullptr;
     std::size_t fillerOwed = 0;  // of a message whose sender vanished
     bool abortOwed = false;
-    bool closeWhenFlushed = false;
     std::chrono::steady_clock::time_point acceptedAt;
     std::chrono::steady_clock::time_point lastHeard;
     bool dropped = false;
@@ -85,7 +82,7 @@ class RelayServer {
 
   void AcceptAll();
   // Tells a connection that there is no room for it, and closes it.
-  void TurnAway(int fd);
+  void TurnAway(int& fd);
   // Reads and routes what client sent, as far as its target has room.
   void Receive(Client& client);
   // One step of reading; false when the client must wait or was dropped.
@@ -93,7 +90,8 @@ class RelayServer {
   bool ReceivePayload(Client& client, std::size_t& budget);
   void Route(Client& client);
   bool OpenRoute(Client& client);
-  void FinishMessage(Client& client);
+  // Ends the message being read; false while its status byte finds no room.
+  bool FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
   // Reads into buffer from the inbox first, then from the socket; the byte
   // count, 0 when nothing is there now or the budget is spent (the client
@@ -101,13 +99,13 @@ class RelayServer {
   std::size_t ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
   std::size_t ReadSocket(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
   void PayFiller(Client& target);
+  void SetLowWater(Client& client, std::size_t bytes);
   void Flush(Client& client);
   void Drop(Client& client);
   void Expire();
   bool StreamBusy(const Client& target, const Client& sender) const;
 
   RelayConfig config_;
-  BlockPool pool_;
   int listenFd_ = -1;
   int spareFd_ = -1;  // given up to accept (and turn away) when descriptors run out
   int wakeRead_ = -1;
