@@ -94,21 +94,30 @@ void QnetClient::Poll(int timeoutMs) {
     }
   }
   const std::uint64_t before = inbox_.Arrivals();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto start = std::chrono::steady_clock::now();
+  // A caller that polls again at once after an empty poll is waiting for a
+  // packet: after a few such polls each one waits longer, so that the wait
+  // wakes the processor tens of times a second, not a thousand. Whatever
+  // arrives still ends the wait at once.
+  idlePolls_ = start - lastEmptyPoll_ < std::chrono::milliseconds(kIdleGapMs) ? idlePolls_ + 1 : 0;
+  if (idlePolls_ >= kIdlePollsBeforeLongWaits) timeoutMs = std::max(timeoutMs, kLongWaitMs);
+  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (!Pump()) {
       Disconnect();
       return;
     }
     const int left = MillisecondsUntil(deadline);
-    if (inbox_.Arrivals() != before || left == 0 || interrupted_.load()) return;
+    if (inbox_.Arrivals() != before) idlePolls_ = 0;
+    if (inbox_.Arrivals() != before || left == 0 || interrupted_.load()) break;
     if (inbox_.Full()) {
       // Nothing more can be taken in until the caller takes packets.
       SleepFor(left, interrupted_);
-      return;
+      break;
     }
-    if (WaitFor(fd_, POLLIN, left, interrupted_) == 0) return;
+    if (WaitFor(fd_, POLLIN, left, interrupted_) == 0) break;
   }
+  if (inbox_.Arrivals() == before) lastEmptyPoll_ = std::chrono::steady_clock::now();
 }
 
 bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size) {

@@ -48,8 +48,11 @@ class QnetClient {
   bool IsConnected() const { return fd_ >= 0; }
 
   // Takes in what has arrived, waiting up to timeoutMs for a whole packet or
-  // request (sleeping that long while not connected).
+  // request (sleeping that long while not connected). A caller that polls
+  // again and again without a gap while nothing arrives has each poll wait
+  // up to kLongWaitMs instead; a packet ends every wait at once.
   void Poll(int timeoutMs);
+  static constexpr int kLongWaitMs = 20;
 
   // Hands one packet to the relay for peer; returns once the system has
   // taken all of it, waiting as long as the relay holds this sender back.
@@ -115,6 +118,12 @@ class QnetClient {
   std::size_t stagedBegin_ = 0;
   std::size_t stagedEnd_ = 0;
   int lowWater_ = 1;
+  // Polls in a row that found nothing, each starting within kIdleGapMs of
+  // the last one's end.
+  static constexpr int kIdleGapMs = 2;
+  static constexpr int kIdlePollsBeforeLongWaits = 3;
+  int idlePolls_ = 0;
+  std::chrono::steady_clock::time_point lastEmptyPoll_;
   std::atomic<bool> interrupted_{false};
   SendSide send_;
   std::thread keepAlive_;

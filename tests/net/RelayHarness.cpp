@@ -1,9 +1,11 @@
 #include "RelayHarness.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <fstream>
 #include <unistd.h>
 
 bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono::milliseconds patience) {
@@ -92,4 +94,36 @@ std::vector<std::uint8_t> RawConnection::Read(std::size_t size) {
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
+}
+
+std::size_t RawConnection::Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  std::size_t total = 0;
+  std::size_t offset = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const ssize_t written = ::send(fd_, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (written > 0) {
+      total += static_cast<std::size_t>(written);
+      offset = (offset + static_cast<std::size_t>(written)) % bytes.size();
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    pollfd entry{fd_, POLLOUT, 0};
+    ::poll(&entry, 1, 10);
+  }
+  return total;
+}
+
+std::size_t StatusKiB(int pid, const char* field) {
+  std::ifstream status(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == std::string(field) + ":") {
+      std::size_t kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
 }
