@@ -36,6 +36,15 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name) {
+  qnet::ConnectResult result = qnet::kNotAccepted;
+  for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
+    result = client.Connect(address, name);
+    if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return result;
+}
+
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload) {
   std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);

@@ -56,6 +56,10 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 
 std::vector<std::uint8_t> Bytes(const std::string& text);
 
+// Connects client under name, trying again for a second while the relay
+// has not yet let the name's or the slot's last holder go.
+qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name);
+
 // A blocking TCP connection that speaks whatever bytes the test gives it.
 class RawConnection {
  public:

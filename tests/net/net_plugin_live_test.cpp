@@ -47,12 +47,7 @@ class NetPluginLiveTest : public ::testing::Test {
   void SetUp() override {
     plugin_->StartThreadRun();
     // The relay lets the last test's peer go on its next round.
-    qnet::ConnectResult result = qnet::kNotAccepted;
-    for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
-      result = peer_.Connect(relay_->Address(), kPeer);
-      if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(result, qnet::kConnected);
+    ASSERT_EQ(ConnectOnceFree(peer_, relay_->Address(), kPeer), qnet::kConnected);
   }
 
   static RelayThread* relay_;

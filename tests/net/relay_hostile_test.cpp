@@ -145,12 +145,7 @@ TEST(RelayHostileTest, ThreeHundredClientsAreEachAnsweredAndTheOthersKeepWorking
   // A slot frees as soon as its connection closes.
   crowd.front().reset();
   QnetClient late;
-  qnet::ConnectResult result = qnet::kNotAccepted;
-  for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
-    result = late.Connect(relay.Address(), "late");
-    if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(result, qnet::kConnected);
+  EXPECT_EQ(ConnectOnceFree(late, relay.Address(), "late"), qnet::kConnected);
   ExpectDelivered(late, "late", pair.bob, "bob", Bytes("made it"));
   ExpectRelayWithinBound(relay);
 }

@@ -76,12 +76,7 @@ TEST(RelayTest, NameComesFreeWhenItsOwnerLeaves) {
   pair.alice.Disconnect();
   QnetClient again;
   // The relay notices the departure on its next round.
-  qnet::ConnectResult result = qnet::kNotAccepted;
-  for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
-    result = again.Connect(relay.Address(), "alice");
-    if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(result, qnet::kConnected);
+  ASSERT_EQ(ConnectOnceFree(again, relay.Address(), "alice"), qnet::kConnected);
   ExpectDelivered(pair.bob, "bob", again, "alice", Bytes("welcome back"));
 }
 
