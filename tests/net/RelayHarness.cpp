@@ -20,11 +20,11 @@ bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono:
 std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer,
                                    std::chrono::milliseconds patience) {
   if (!AwaitPacket(client, peer, patience)) return {};
-  std::vector<std::uint8_t> packet(qnet::kMaxPacketSize);
+  // Room for the largest packet, made once per thread.
+  thread_local std::vector<std::uint8_t> room(qnet::kMaxPacketSize);
   std::size_t size = 0;
-  EXPECT_TRUE(client.TakePacket(peer, packet.data(), packet.size(), size));
-  packet.resize(size);
-  return packet;
+  EXPECT_TRUE(client.TakePacket(peer, room.data(), room.size(), size));
+  return std::vector<std::uint8_t>(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(std::min(size, room.size())));
 }
 
 void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::QnetClient& to,

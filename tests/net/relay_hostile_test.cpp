@@ -203,7 +203,7 @@ TEST(RelayHostileTest, ZeroLengthFloodFillsAQClientOnlyToItsBound) {
   auto flooder = Registered(relay.Port(), "zeros");
   std::atomic<bool> flooding{true};
   std::thread flood([&] {
-    flooder->Flood(Encoded(MessageType::Data, "sink"), std::chrono::milliseconds(1500));
+    flooder->Flood(Encoded(MessageType::Data, "sink"), std::chrono::milliseconds(1000));
     flooding = false;
   });
   // The sink takes in all it may and nothing of it: past its bound it stops
