@@ -25,9 +25,11 @@ typedef int (*QClientConnectProc)(const void* address, const void* name, const v
                                   const void* unused4);
 /* Moves what has arrived into the per-peer queues, waiting up to ms
  * milliseconds for a whole packet (and sleeping that long while not
- * connected). What has arrived and not been read is bounded (32 MiB,
- * bookkeeping included); past that nothing more is taken in, and the relay
- * holds the senders back, until packets are read. */
+ * connected). A caller that polls again right after polls that found
+ * nothing is waiting for a packet: then each poll waits up to 20 ms, and
+ * still returns as soon as one arrives. What has arrived and not been read
+ * is bounded (32 MiB, bookkeeping included); past that nothing more is
+ * taken in, and the relay holds the senders back, until packets are read. */
 typedef void (*QClientPollNetworkProc)(int32_t ms);
 /* True when a packet from peer is waiting. */
 typedef bool (*QClientCheckForClientProc)(const void* peer);
