@@ -29,10 +29,11 @@ std::unique_ptr<cFrameSource> OpenSetting(const std::string& setting)
 
 int CountFrameSources()
 {
-    // The setting is read afresh every time: a picture file that has become
-    // unreadable makes the device disappear.
+    // The setting is looked at afresh every time: a picture file that has
+    // become unreadable makes the device disappear. Only the header is read
+    // here; the picture is read once, when a capture is set up.
     if (const char* setting = CameraSetting())
-        return OpenSetting(setting) ? 1 : 0;
+        return std::string(setting) == "pattern" || ProbePpmFile(setting) ? 1 : 0;
     return CountV4l2Cameras();
 }
 

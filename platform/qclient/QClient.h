@@ -3,7 +3,8 @@
  * client registers a name there, and packets are addressed by name.
  *
  * A peer is a pointer to the NUL-terminated name of another client.
- * One connection per process; the calls expect one caller at a time. */
+ * One connection per process; the calls expect one caller at a time, except
+ * InterruptWaits, which any thread may call at any time. */
 #ifndef OLVEN_QCLIENT_QCLIENT_H
 #define OLVEN_QCLIENT_QCLIENT_H
 
@@ -23,7 +24,12 @@ extern "C" {
 typedef int (*QClientConnectProc)(const void* address, const void* name, const void* unused3,
                                   const void* unused4);
 /* Moves what has arrived into the per-peer queues, waiting up to ms
- * milliseconds for it (and sleeping that long while not connected). */
+ * milliseconds for a whole packet (and sleeping that long while not
+ * connected). A caller that polls again right after polls that found
+ * nothing is waiting for a packet: then each poll waits up to 20 ms, and
+ * still returns as soon as one arrives. What has arrived and not been read
+ * is bounded (32 MiB, bookkeeping included); past that nothing more is
+ * taken in, and the relay holds the senders back, until packets are read. */
 typedef void (*QClientPollNetworkProc)(int32_t ms);
 /* True when a packet from peer is waiting. */
 typedef bool (*QClientCheckForClientProc)(const void* peer);
@@ -31,8 +37,9 @@ typedef bool (*QClientCheckForClientProc)(const void* peer);
  * entry; at most that many bytes are copied and *length is set to the
  * packet's whole size (larger than the buffer means it was cut short). */
 typedef bool (*QClientReadPacketFromClientProc)(const void* peer, void* buffer, int32_t* length);
-/* Sends one packet of length bytes to peer; returns when it is written.
- * Every packet travels reliably and in order, whatever mode says. */
+/* Sends one packet of length bytes to peer; returns when it is written,
+ * waiting as long as the relay holds this sender back. Every packet
+ * travels reliably and in order, whatever mode says. */
 typedef void (*QClientSendPacketToProc)(const void* packet, int32_t length, int32_t mode,
                                         const void* peer);
 /* Drops every waiting packet and request. */
@@ -45,6 +52,10 @@ typedef void (*QClientRequestDataFromProc)(const void* peer);
 /* Copies the name of the oldest client that asked for data into buffer
  * (NUL-terminated, cut to length - 1 bytes); false when none asked. */
 typedef bool (*QClientGetNextRequestProc)(char* buffer, int32_t length);
+/* While raised (non-zero), every wait inside the calls above ends within a
+ * twentieth of a second, and a send that has not yet started is not made;
+ * 0 lets them wait again. */
+typedef void (*QClientInterruptWaitsProc)(int32_t raised);
 
 #if defined(QCLIENT_BUILDING_LIBRARY)
 #define QCLIENT_API __attribute__((visibility("default")))
@@ -59,6 +70,7 @@ void QCLIENT_API Disconnect(void);
 int32_t QCLIENT_API CountClientPackets(const void* peer);
 void QCLIENT_API RequestDataFrom(const void* peer);
 bool QCLIENT_API GetNextRequest(char* buffer, int32_t length);
+void QCLIENT_API InterruptWaits(int32_t raised);
 #endif
 
 #ifdef __cplusplus

@@ -1,4 +1,4 @@
-// The ten QClient entry points over the process's one connection.
+// The QClient entry points over the process's one connection.
 #define QCLIENT_BUILDING_LIBRARY
 #include "QClient.h"
 
@@ -76,5 +76,7 @@ bool GetNextRequest(char* buffer, int32_t length) {
   buffer[copied] = '\0';
   return true;
 }
+
+void InterruptWaits(int32_t raised) { Client().InterruptWaits(raised != 0); }
 
 }  // extern "C"

@@ -1,9 +1,10 @@
 #include "QnetClient.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstring>
-#include <thread>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #include "QnetSocket.h"
 
@@ -11,10 +12,23 @@ namespace qnet {
 
 namespace {
 
-// Enough for one message of the largest size per read, so a complete
-// message is always taken in while a flooding relay cannot pin the caller.
-constexpr std::size_t kReadBudget = kMaxBodySize + kLengthFieldSize;
-constexpr std::size_t kMaxQueuedRequests = 1024;
+// Writes what the socket takes of two pieces, skipping the first skip
+// bytes; the result of sendmsg.
+ssize_t SendPieces(int fd, const std::uint8_t* head, std::size_t headSize, const void* tail,
+                   std::size_t tailSize, std::size_t skip) {
+  iovec parts[2];
+  int count = 0;
+  if (skip < headSize) parts[count++] = iovec{const_cast<std::uint8_t*>(head) + skip, headSize - skip};
+  const std::size_t tailSkip = skip > headSize ? skip - headSize : 0;
+  if (tailSkip < tailSize)
+    parts[count++] = iovec{static_cast<std::uint8_t*>(const_cast<void*>(tail)) + tailSkip, tailSize - tailSkip};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = static_cast<std::size_t>(count);
+  return ::sendmsg(fd, &message, MSG_NOSIGNAL);
+}
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 }  // namespace
 
@@ -24,27 +38,43 @@ ConnectResult QnetClient::Connect(const std::string& address, const std::string&
   Disconnect();
   HostPort target;
   if (!IsValidName(name) || !SplitHostPort(address, target)) return kInvalidArguments;
-  fd_ = ConnectTo(target, kConnectTimeoutMs);
+  fd_ = ConnectTo(target, kConnectTimeoutMs, interrupted_);
   if (fd_ < 0) return kUnreachable;
-  reader_ = MessageReader{};
-  welcomed_ = refused_ = false;
-  if (!SendMessage(MessageType::Hello, name, nullptr, 0) || !AwaitWelcome(kConnectTimeoutMs)) {
+  inbox_ = PacketInbox(kMaxQueuedBytes);
+  stagedBegin_ = stagedEnd_ = 0;
+  lowWater_ = 1;
+  if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs)) {
     Disconnect();
     return kNotAccepted;
   }
+  StartKeepAlive(inbox_.KeepAliveMs());
   return kConnected;
 }
 
-void QnetClient::Disconnect() { CloseSocket(fd_); }
-
-bool QnetClient::AwaitWelcome(int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!welcomed_ && !refused_) {
-    pollfd entry{fd_, POLLIN, 0};
-    if (PollFor(&entry, 1, MillisecondsUntil(deadline)) <= 0) return false;
-    if (!ReadAndDispatch()) return false;
+void QnetClient::Disconnect() {
+  if (keepAlive_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(send_.mutex);
+      send_.stopKeepAlive = true;
+    }
+    send_.wake.notify_all();
+    keepAlive_.join();
   }
-  return welcomed_;
+  send_.leftover.clear();
+  send_.leftoverSent = 0;
+  send_.underWay = false;
+  send_.stopKeepAlive = false;
+  CloseSocket(fd_);
+}
+
+bool QnetClient::AwaitGreeting(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const bool open = Pump();
+    if (inbox_.GreetingSeen() != PacketInbox::Greeting::None)
+      return inbox_.GreetingSeen() == PacketInbox::Greeting::Welcome;
+    if (!open || WaitFor(fd_, POLLIN, MillisecondsUntil(deadline), interrupted_) == 0) return false;
+  }
 }
 
 void QnetClient::Poll(int timeoutMs) {
@@ -52,110 +82,212 @@ void QnetClient::Poll(int timeoutMs) {
   if (!IsConnected()) {
     // Callers poll in a loop while they wait for a packet; without a
     // connection the wait must still pass time instead of spinning.
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    SleepFor(timeoutMs, interrupted_);
     return;
   }
-  pollfd entry{fd_, POLLIN, 0};
-  if (PollFor(&entry, 1, timeoutMs) > 0 && !ReadAndDispatch()) Disconnect();
+  {
+    std::unique_lock<std::mutex> lock(send_.mutex);
+    if (!send_.underWay && !DrainLeftover(lock, false)) {
+      lock.unlock();
+      Disconnect();
+      return;
+    }
+  }
+  const std::uint64_t before = inbox_.Arrivals();
+  const auto start = std::chrono::steady_clock::now();
+  // A caller that polls again at once after an empty poll is waiting for a
+  // packet: after a few such polls each one waits longer, so that the wait
+  // wakes the processor tens of times a second, not a thousand. Whatever
+  // arrives still ends the wait at once.
+  idlePolls_ = start - lastEmptyPoll_ < std::chrono::milliseconds(kIdleGapMs) ? idlePolls_ + 1 : 0;
+  if (idlePolls_ >= kIdlePollsBeforeLongWaits) timeoutMs = std::max(timeoutMs, kLongWaitMs);
+  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (!Pump()) {
+      Disconnect();
+      return;
+    }
+    const int left = MillisecondsUntil(deadline);
+    if (inbox_.Arrivals() != before) idlePolls_ = 0;
+    if (inbox_.Arrivals() != before || left == 0 || interrupted_.load()) break;
+    if (inbox_.Full()) {
+      // Nothing more can be taken in until the caller takes packets.
+      SleepFor(left, interrupted_);
+      break;
+    }
+    if (WaitFor(fd_, POLLIN, left, interrupted_) == 0) break;
+  }
+  if (inbox_.Arrivals() == before) lastEmptyPoll_ = std::chrono::steady_clock::now();
 }
 
 bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size) {
-  if (size > kMaxPacketSize || (size > 0 && data == nullptr)) return false;
-  return SendMessage(MessageType::Data, peer, data, size);
+  if (size > kMaxPacketSize || (size > 0 && data == nullptr) || !IsValidName(peer)) return false;
+  return Write(MessageType::Data, peer, data, size);
 }
 
 bool QnetClient::SendRequest(const std::string& peer) {
-  return SendMessage(MessageType::Request, peer, nullptr, 0);
+  return IsValidName(peer) && Write(MessageType::Request, peer, nullptr, 0);
 }
 
-bool QnetClient::SendMessage(MessageType type, const std::string& peer, const void* data,
-                             std::size_t size) {
-  if (!IsConnected() || !IsValidName(peer)) return false;
-  OutputQueue out;
-  AppendMessage(out.Tail(), type, peer, data, size);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendStallTimeoutMs);
-  for (;;) {
-    const std::size_t before = out.Pending();
-    if (!out.Flush(fd_)) break;
-    if (out.Pending() == 0) return true;
-    if (out.Pending() < before)
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendStallTimeoutMs);
-    // Keep taking in while the relay is slow to accept, so that its queue
-    // towards this client drains as well.
-    pollfd entry{fd_, POLLOUT | POLLIN, 0};
-    const int ready = PollFor(&entry, 1, MillisecondsUntil(deadline));
-    if (ready <= 0) break;
-    if ((entry.revents & POLLIN) != 0 && !ReadAndDispatch()) break;
-    if ((entry.revents & (POLLERR | POLLNVAL)) != 0) break;
+bool QnetClient::Write(MessageType type, std::string_view name, const void* payload, std::size_t size) {
+  if (!IsConnected() || interrupted_.load()) return false;
+  std::uint8_t header[kMaxHeaderSize];
+  const std::size_t headerSize = EncodeHeader(header, type, name, size);
+  const std::size_t total = headerSize + size;
+
+  std::unique_lock<std::mutex> lock(send_.mutex);
+  if (!DrainLeftover(lock, true)) {
+    const bool lost = !interrupted_.load();
+    lock.unlock();
+    if (lost) Disconnect();
+    return false;
   }
-  Disconnect();
-  return false;
-}
-
-bool QnetClient::ReadAndDispatch() {
-  const ReadStatus status = ReadAvailable(fd_, reader_, kReadBudget);
-  Message message;
-  for (;;) {
-    const MessageReader::Result result = reader_.Next(message);
-    if (result == MessageReader::Result::Malformed) return false;
-    if (result == MessageReader::Result::NeedMore) break;
-    Dispatch(message);
-  }
-  return status == ReadStatus::Open;
-}
-
-void QnetClient::Dispatch(Message& message) {
-  switch (message.type) {
-    case MessageType::Welcome:
-      welcomed_ = true;
+  send_.underWay = true;
+  std::size_t done = 0;
+  bool failed = false;
+  while (done < total) {
+    const ssize_t written = SendPieces(fd_, header, headerSize, payload, size, done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written >= 0 || !WouldBlock()) {
+      failed = true;
       break;
-    case MessageType::Refused:
-      refused_ = true;
-      break;
-    case MessageType::Data:
-      if (queuedBytes_ + message.payload.size() <= kMaxQueuedBytes) {
-        queuedBytes_ += message.payload.size();
-        packets_[message.name].push_back(std::move(message.payload));
+    }
+    if (interrupted_.load()) {
+      // The message has begun on the wire: its end must follow before
+      // anything else, so it waits for the next write.
+      if (done > 0) {
+        send_.leftover.assign(header + std::min(done, headerSize), header + headerSize);
+        const std::size_t payloadDone = done > headerSize ? done - headerSize : 0;
+        if (payloadDone < size) {
+          const auto* bytes = static_cast<const std::uint8_t*>(payload);
+          send_.leftover.insert(send_.leftover.end(), bytes + payloadDone, bytes + size);
+        }
+        send_.leftoverSent = 0;
       }
       break;
-    case MessageType::Request:
-      if (requests_.size() < kMaxQueuedRequests) requests_.push_back(message.name);
+    }
+    lock.unlock();
+    const bool alive = AwaitWritable();
+    lock.lock();
+    if (!alive) {
+      failed = true;
       break;
-    case MessageType::Hello:
-      break;  // only ever sent towards the relay
+    }
+  }
+  send_.underWay = false;
+  send_.lastWrite = std::chrono::steady_clock::now();
+  lock.unlock();
+  if (failed) Disconnect();
+  return !failed && done == total;
+}
+
+bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait) {
+  auto& left = send_.leftover;
+  while (send_.leftoverSent < left.size()) {
+    const ssize_t written =
+        ::send(fd_, left.data() + send_.leftoverSent, left.size() - send_.leftoverSent, MSG_NOSIGNAL);
+    if (written > 0) {
+      send_.leftoverSent += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written >= 0 || !WouldBlock()) return false;
+    if (!wait) return true;
+    if (interrupted_.load()) return false;
+    send_.underWay = true;
+    lock.unlock();
+    const bool alive = AwaitWritable();
+    lock.lock();
+    send_.underWay = false;
+    if (!alive) return false;
+  }
+  left.clear();
+  send_.leftoverSent = 0;
+  return true;
+}
+
+bool QnetClient::AwaitWritable() {
+  // Go on taking in while the relay is slow to accept, so that what it
+  // holds for this client drains as well (a client may send to itself).
+  const short events = inbox_.Full() ? POLLOUT : POLLOUT | POLLIN;
+  const short ready = WaitFor(fd_, events, kInterruptCheckMs, interrupted_);
+  if ((ready & POLLIN) != 0 && !Pump()) return false;
+  return (ready & (POLLERR | POLLNVAL)) == 0;
+}
+
+bool QnetClient::Pump() {
+  for (;;) {
+    if (stagedBegin_ < stagedEnd_) {
+      stagedBegin_ += inbox_.Feed(staging_.data() + stagedBegin_, stagedEnd_ - stagedBegin_);
+      if (inbox_.Broken()) return false;
+      if (stagedBegin_ < stagedEnd_) return true;  // the rest waits for room
+    }
+    if (inbox_.Full()) return true;
+    // A large payload is received in place; everything else goes through
+    // the staging buffer, many small messages per call.
+    std::size_t room = 0;
+    std::uint8_t* space = inbox_.PayloadSpace(room);
+    const bool inPlace = room >= staging_.size();
+    const ssize_t got = ::recv(fd_, inPlace ? space : staging_.data(), inPlace ? room : staging_.size(), 0);
+    if (got > 0) {
+      if (inPlace) {
+        inbox_.PayloadReceived(static_cast<std::size_t>(got));
+      } else {
+        stagedBegin_ = 0;
+        stagedEnd_ = static_cast<std::size_t>(got);
+      }
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 || !WouldBlock()) return false;
+    // Waits wake when the rest of a large payload is there, not for every
+    // piece of it.
+    SetLowWater(room + kStatusSize);
+    return true;
   }
 }
 
-bool QnetClient::TakePacket(const std::string& peer, void* buffer, std::size_t capacity,
-                            std::size_t& size) {
-  auto found = packets_.find(peer);
-  if (found == packets_.end() || found->second.empty()) return false;
-  std::vector<std::uint8_t> packet = std::move(found->second.front());
-  found->second.pop_front();
-  if (found->second.empty()) packets_.erase(found);
-  queuedBytes_ -= packet.size();
-  size = packet.size();
-  const std::size_t copied = std::min(capacity, packet.size());
-  if (copied > 0) std::memcpy(buffer, packet.data(), copied);
-  return true;
+void QnetClient::SetLowWater(std::size_t bytes) {
+  const int wanted = static_cast<int>(std::min<std::size_t>(bytes, kMaxLowWater));
+  if (wanted == lowWater_) return;
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+  lowWater_ = wanted;
 }
 
-std::size_t QnetClient::CountPackets(const std::string& peer) const {
-  const auto found = packets_.find(peer);
-  return found == packets_.end() ? 0 : found->second.size();
+bool QnetClient::TakePacket(const std::string& peer, void* buffer, std::size_t capacity, std::size_t& size) {
+  return inbox_.Take(peer, buffer, capacity, size);
 }
 
-void QnetClient::ClearPackets() {
-  packets_.clear();
-  requests_.clear();
-  queuedBytes_ = 0;
+void QnetClient::StartKeepAlive(std::uint32_t keepAliveMs) {
+  if (keepAliveMs == 0) return;
+  // Three chances within the relay's time, so that one late wake-up does
+  // not cost the connection.
+  const std::chrono::milliseconds interval(std::max<std::uint32_t>(keepAliveMs / 3, 1));
+  send_.lastWrite = std::chrono::steady_clock::now();
+  keepAlive_ = std::thread([this, interval] { KeepAliveLoop(interval); });
 }
 
-bool QnetClient::TakeRequest(std::string& peer) {
-  if (requests_.empty()) return false;
-  peer = std::move(requests_.front());
-  requests_.pop_front();
-  return true;
+void QnetClient::KeepAliveLoop(std::chrono::milliseconds interval) {
+  std::unique_lock<std::mutex> lock(send_.mutex);
+  for (;;) {
+    if (send_.wake.wait_for(lock, interval / 2, [this] { return send_.stopKeepAlive; })) break;
+    if (send_.underWay || std::chrono::steady_clock::now() < send_.lastWrite + interval) continue;
+    // A failure here shows up in the caller's next call.
+    if (!DrainLeftover(lock, false) || send_.leftoverSent < send_.leftover.size()) {
+      send_.lastWrite = std::chrono::steady_clock::now();
+      continue;
+    }
+    std::uint8_t message[kFixedHeaderSize];
+    EncodeHeader(message, MessageType::KeepAlive, "", 0);
+    const ssize_t written = ::send(fd_, message, sizeof message, MSG_NOSIGNAL);
+    if (written > 0 && static_cast<std::size_t>(written) < sizeof message)
+      send_.leftover.assign(message + written, message + sizeof message);
+    send_.lastWrite = std::chrono::steady_clock::now();
+  }
 }
 
 }  // namespace qnet

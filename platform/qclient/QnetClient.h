@@ -1,16 +1,23 @@
 // One client connection to qnet-relay, with the packets received so far
-// kept in one queue per sending peer. Nothing runs in the background: data
-// moves only inside Poll, Send and SendRequest.
+// kept in one queue per sending peer. Data moves only inside the calls
+// below, on the caller's thread; one small thread of the client's own only
+// tells the relay now and then that the client is still there, so that a
+// script may sit between calls for as long as it likes.
 #ifndef OLVEN_QCLIENT_QNETCLIENT_H
 #define OLVEN_QCLIENT_QNETCLIENT_H
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "PacketInbox.h"
 #include "QnetWire.h"
 
 namespace qnet {
@@ -24,11 +31,10 @@ enum ConnectResult : int {
 
 class QnetClient {
  public:
-  // Packets that have arrived but not been taken are bounded; what arrives
-  // beyond this is dropped, so a script that never reads cannot exhaust memory.
-  static constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
+  // Everything received and not yet taken, bookkeeping included. Past it
+  // the client stops reading, and the relay holds the senders back.
+  static constexpr std::size_t kMaxQueuedBytes = 32u * 1024u * 1024u;
   static constexpr int kConnectTimeoutMs = 5000;
-  static constexpr int kSendStallTimeoutMs = 10000;
 
   QnetClient() = default;
   QnetClient(const QnetClient&) = delete;
@@ -41,37 +47,86 @@ class QnetClient {
   void Disconnect();
   bool IsConnected() const { return fd_ >= 0; }
 
-  // Takes in what has arrived, waiting up to timeoutMs for the first byte.
+  // Takes in what has arrived, waiting up to timeoutMs for a whole packet or
+  // request (sleeping that long while not connected). A caller that polls
+  // again and again without a gap while nothing arrives has each poll wait
+  // up to kLongWaitMs instead; a packet ends every wait at once.
   void Poll(int timeoutMs);
+  static constexpr int kLongWaitMs = 20;
 
-  // Hands one packet to the relay for peer; returns once it is written.
-  // False when the packet or peer name is out of bounds or the connection
-  // is lost.
+  // Hands one packet to the relay for peer; returns once the system has
+  // taken all of it, waiting as long as the relay holds this sender back.
+  // False when the packet or peer name is out of bounds, the connection is
+  // lost, or the wait was interrupted (then what was not yet written goes
+  // out ahead of the next message, and a message that had not started is
+  // not sent).
   bool Send(const std::string& peer, const void* data, std::size_t size);
   bool SendRequest(const std::string& peer);
 
   // Takes the oldest packet from peer: copies at most capacity bytes into
   // buffer and sets size to the packet's whole length.
   bool TakePacket(const std::string& peer, void* buffer, std::size_t capacity, std::size_t& size);
-  std::size_t CountPackets(const std::string& peer) const;
-  void ClearPackets();
+  std::size_t CountPackets(const std::string& peer) const { return inbox_.Count(peer); }
+  void ClearPackets() { inbox_.Clear(); }
   // Takes the name of the oldest peer that asked for data.
-  bool TakeRequest(std::string& peer);
+  bool TakeRequest(std::string& peer) { return inbox_.TakeRequest(peer); }
+  std::size_t QueuedBytes() const { return inbox_.Charged(); }
+
+  // The one call that may come from any thread: while raised, every wait
+  // in the calls above ends within kInterruptCheckMs and no new message is
+  // started; lowering it lets them wait again.
+  void InterruptWaits(bool raised) { interrupted_.store(raised); }
 
  private:
-  bool SendMessage(MessageType type, const std::string& peer, const void* data, std::size_t size);
-  bool AwaitWelcome(int timeoutMs);
-  // False when the relay broke the framing or closed the connection.
-  bool ReadAndDispatch();
-  void Dispatch(Message& message);
+  // The sending half of the connection. The caller's thread and the
+  // keep-alive thread both write to the socket, each only with the mutex
+  // held; underWay tells the keep-alive thread to keep off while a message
+  // is half written and its writer waits for room without the mutex.
+  struct SendSide {
+    std::mutex mutex;
+    std::condition_variable wake;          // ends the keep-alive thread's pauses
+    std::vector<std::uint8_t> leftover;    // the unwritten end of an interrupted message
+    std::size_t leftoverSent = 0;
+    bool underWay = false;
+    bool stopKeepAlive = false;
+    std::chrono::steady_clock::time_point lastWrite;
+  };
 
+  bool Write(MessageType type, std::string_view name, const void* payload, std::size_t size);
+  // Writes the leftover; with wait, until it is gone (false when that was
+  // interrupted or the connection failed). Needs send_.mutex held.
+  bool DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait);
+  // Waits for room to write while taking in what arrives; false when the
+  // connection failed. Called without send_.mutex.
+  bool AwaitWritable();
+  // Takes in what the socket holds now; false when the connection ended or
+  // the relay broke the framing.
+  bool Pump();
+  bool AwaitGreeting(int timeoutMs);
+  // How many bytes the socket must hold before a wait for input ends (1
+  // unless a large payload is under way).
+  void SetLowWater(std::size_t bytes);
+  static constexpr std::size_t kMaxLowWater = 1024u * 1024u;
+  void StartKeepAlive(std::uint32_t keepAliveMs);
+  void KeepAliveLoop(std::chrono::milliseconds interval);
+
+  // fd_ is set and closed only by the caller's thread while the keep-alive
+  // thread is not running; in between, both threads use it.
   int fd_ = -1;
-  MessageReader reader_;
-  std::map<std::string, std::deque<std::vector<std::uint8_t>>> packets_;
-  std::deque<std::string> requests_;
-  std::size_t queuedBytes_ = 0;
-  bool welcomed_ = false;
-  bool refused_ = false;
+  PacketInbox inbox_{kMaxQueuedBytes};
+  std::vector<std::uint8_t> staging_ = std::vector<std::uint8_t>(64 * 1024);
+  std::size_t stagedBegin_ = 0;
+  std::size_t stagedEnd_ = 0;
+  int lowWater_ = 1;
+  // Polls in a row that found nothing, each starting within kIdleGapMs of
+  // the last one's end.
+  static constexpr int kIdleGapMs = 2;
+  static constexpr int kIdlePollsBeforeLongWaits = 3;
+  int idlePolls_ = 0;
+  std::chrono::steady_clock::time_point lastEmptyPoll_;
+  std::atomic<bool> interrupted_{false};
+  SendSide send_;
+  std::thread keepAlive_;
 };
 
 }  // namespace qnet

@@ -1,5 +1,6 @@
 #include "QnetSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qnet {
@@ -36,9 +38,8 @@ struct AddressList {
 };
 
 // Finishes a non-blocking connect within timeoutMs.
-bool AwaitConnected(int fd, int timeoutMs) {
-  pollfd entry{fd, POLLOUT, 0};
-  if (PollFor(&entry, 1, timeoutMs) <= 0) return false;
+bool AwaitConnected(int fd, int timeoutMs, const std::atomic<bool>& interrupt) {
+  if (WaitFor(fd, POLLOUT, timeoutMs, interrupt) == 0) return false;
   int error = 0;
   socklen_t size = sizeof error;
   return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -63,7 +64,7 @@ bool SplitHostPort(std::string_view text, HostPort& out) {
   return true;
 }
 
-int ConnectTo(const HostPort& target, int timeoutMs) {
+int ConnectTo(const HostPort& target, int timeoutMs, const std::atomic<bool>& interrupt) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -77,7 +78,7 @@ int ConnectTo(const HostPort& target, int timeoutMs) {
     if (fd < 0) continue;
     if (SetNonBlocking(fd)) {
       const int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
-      if (result == 0 || (errno == EINPROGRESS && AwaitConnected(fd, MillisecondsUntil(deadline)))) {
+      if (result == 0 || (errno == EINPROGRESS && AwaitConnected(fd, MillisecondsUntil(deadline), interrupt))) {
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         return fd;
@@ -131,21 +132,23 @@ int PollFor(pollfd* fds, nfds_t count, int timeoutMs) {
   }
 }
 
-ReadStatus ReadAvailable(int fd, MessageReader& reader, std::size_t maxBytes) {
-  std::uint8_t chunk[65536];
-  std::size_t total = 0;
-  while (total < maxBytes) {
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-    if (got > 0) {
-      reader.Feed(chunk, static_cast<std::size_t>(got));
-      total += static_cast<std::size_t>(got);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadStatus::Open;
-    return ReadStatus::Closed;  // orderly shutdown or a socket error
+short WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>& interrupt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (interrupt.load()) return 0;
+    const int left = timeoutMs < 0 ? kInterruptCheckMs : MillisecondsUntil(deadline);
+    pollfd entry{fd, events, 0};
+    const int ready = PollFor(&entry, 1, std::min(left, kInterruptCheckMs));
+    if (ready < 0) return POLLERR;
+    if (ready > 0) return entry.revents;
+    if (timeoutMs >= 0 && left <= kInterruptCheckMs) return 0;
   }
-  return ReadStatus::Open;
+}
+
+void SleepFor(int timeoutMs, const std::atomic<bool>& interrupt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (int left = timeoutMs; left > 0 && !interrupt.load(); left = MillisecondsUntil(deadline))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kInterruptCheckMs)));
 }
 
 void CloseSocket(int& fd) {
@@ -154,8 +157,7 @@ void CloseSocket(int& fd) {
 }
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 

@@ -3,14 +3,13 @@
 #ifndef OLVEN_QCLIENT_QNETSOCKET_H
 #define OLVEN_QCLIENT_QNETSOCKET_H
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <poll.h>
 #include <string>
 #include <string_view>
-
-#include "QnetWire.h"
 
 namespace qnet {
 
@@ -23,24 +22,30 @@ struct HostPort {
 bool SplitHostPort(std::string_view text, HostPort& out);
 
 // Connects to the first address of host that answers within timeoutMs;
-// -1 when none does.
-int ConnectTo(const HostPort& target, int timeoutMs);
+// -1 when none does or when interrupt is raised meanwhile.
+int ConnectTo(const HostPort& target, int timeoutMs, const std::atomic<bool>& interrupt);
 
 // A listening socket on bindAddress:port (port 0 picks a free one);
 // -1 with error set on failure.
 int ListenOn(const std::string& bindAddress, std::uint16_t port, std::uint16_t& boundPort,
              std::string& error);
 
-// poll() that resumes after EINTR with the time that is left.
+// poll() that resumes after EINTR with the time that is left; a negative
+// timeout waits without end.
 int PollFor(pollfd* fds, nfds_t count, int timeoutMs);
 
-enum class ReadStatus { Open, Closed };
-// Reads what the socket holds now, at most maxBytes, into reader.
-ReadStatus ReadAvailable(int fd, MessageReader& reader, std::size_t maxBytes);
+// Waits up to timeoutMs (negative: without end) for events on fd, looking at
+// interrupt at least every kInterruptCheckMs; the events that came, 0 on
+// time-out or interrupt.
+constexpr int kInterruptCheckMs = 50;
+short WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>& interrupt);
+// Sleeps timeoutMs, or less when interrupt is raised.
+void SleepFor(int timeoutMs, const std::atomic<bool>& interrupt);
 
 void CloseSocket(int& fd);
 
-// Milliseconds left until deadline, never negative.
+// Milliseconds left until deadline, rounded up (so that a wait of 1 ms is
+// not cut to 0 and spun), never negative.
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace qnet

@@ -4,8 +4,13 @@
 //   uint8 type | uint8 name length | name bytes | payload bytes
 // The name is a client name: the sender's own name in Hello, the destination
 // in what a client sends, the source in what the relay delivers. Both ends
-// reject a message that breaks these rules before buffering its body, so a
-// peer that sends garbage costs a bounded amount of memory.
+// check a header before they take anything after it, so a peer that sends
+// garbage costs a bounded amount of memory.
+//
+// The relay forwards a packet while it is still arriving. So that a sender
+// that vanishes half-way cannot hand its receiver a broken packet, a
+// Delivery carries one status byte after the packet: Complete, or Aborted
+// for a packet that the relay had to finish with filler.
 #ifndef OLVEN_QCLIENT_QNETWIRE_H
 #define OLVEN_QCLIENT_QNETWIRE_H
 
@@ -13,66 +18,76 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qnet {
 
 constexpr std::size_t kMaxNameLength = 64;
 constexpr std::size_t kMaxPacketSize = 16u * 1024u * 1024u;
 constexpr std::size_t kLengthFieldSize = 4;
-constexpr std::size_t kMaxBodySize = 2 + kMaxNameLength + kMaxPacketSize;
+// Length field, type and name length.
+constexpr std::size_t kFixedHeaderSize = kLengthFieldSize + 2;
+constexpr std::size_t kMaxHeaderSize = kFixedHeaderSize + kMaxNameLength;
+constexpr std::size_t kStatusSize = 1;
+// The largest payload of any message: a Delivery of the largest packet.
+constexpr std::size_t kMaxPayloadSize = kMaxPacketSize + kStatusSize;
+// The payload of Welcome: the keep-alive time in milliseconds.
+constexpr std::size_t kWelcomePayloadSize = 4;
 
 enum class MessageType : std::uint8_t {
-  Hello = 1,    // client -> relay: the client's name
-  Welcome = 2,  // relay -> client: the name is registered
-  Refused = 3,  // relay -> client: the name is invalid or taken
-  Data = 4,     // a packet, to (client -> relay) or from (relay -> client) a peer
-  Request = 5,  // a request for data, to or from a peer; no payload
+  Hello = 1,      // client -> relay: name = the client's own name
+  Welcome = 2,    // relay -> client: the name is registered; payload = keep-alive ms
+  Refused = 3,    // relay -> client: name invalid or taken, or the relay is full
+  Data = 4,       // client -> relay: name = destination, payload = the packet
+  Request = 5,    // a request for data, to (client -> relay) or from a peer; no payload
+  Delivery = 6,   // relay -> client: name = source, payload = the packet + status byte
+  KeepAlive = 7,  // client -> relay: no name, no payload; proves the client is alive
 };
 
-struct Message {
-  MessageType type = MessageType::Data;
-  std::string name;
-  std::vector<std::uint8_t> payload;
-};
+enum class DeliveryStatus : std::uint8_t { Aborted = 0, Complete = 1 };
 
 // A name is 1 to kMaxNameLength bytes without NUL.
 bool IsValidName(std::string_view name);
 
-// Appends one encoded message to out. The caller keeps name and payload
-// within the limits above.
-void AppendMessage(std::vector<std::uint8_t>& out, MessageType type, std::string_view name,
-                   const void* payload, std::size_t payloadSize);
+void WriteLittleEndian32(std::uint8_t* out, std::uint32_t value);
+std::uint32_t ReadLittleEndian32(const std::uint8_t* in);
 
-// Reassembles messages from the bytes of a stream.
-class MessageReader {
- public:
-  enum class Result { NeedMore, Ready, Malformed };
+// Writes the header of a message whose payload will be payloadSize bytes
+// into out (room for kMaxHeaderSize); returns its size. The caller keeps
+// name and payload within the limits above.
+std::size_t EncodeHeader(std::uint8_t* out, MessageType type, std::string_view name,
+                         std::size_t payloadSize);
 
-  void Feed(const std::uint8_t* data, std::size_t size);
-  // Ready fills message and consumes it; Malformed is final: the stream
-  // cannot be resynchronised and the connection must be dropped.
-  Result Next(Message& message);
-  std::size_t Buffered() const { return buffer_.size() - offset_; }
-
- private:
-  std::vector<std::uint8_t> buffer_;
-  std::size_t offset_ = 0;
-  bool broken_ = false;
+struct MessageHeader {
+  MessageType type = MessageType::Data;
+  std::string name;
+  std::size_t payloadSize = 0;
 };
 
-// Pending output of a non-blocking socket.
-class OutputQueue {
+// Reassembles one message header at a time from the bytes of a stream. It
+// never takes a byte past the header's end, so what follows (the payload)
+// can go wherever its reader wants it.
+class HeaderReader {
  public:
-  std::vector<std::uint8_t>& Tail() { return buffer_; }
-  std::size_t Pending() const { return buffer_.size() - offset_; }
-  // Writes what the socket takes without blocking; false when the socket
-  // failed (anything but EAGAIN).
-  bool Flush(int fd);
+  enum class State { NeedMore, Complete, Malformed };
+
+  // Takes header bytes from data; returns how many it took.
+  std::size_t Feed(const std::uint8_t* data, std::size_t size);
+  // How many more bytes the header needs at least.
+  std::size_t Wanted() const;
+  State Status() const { return state_; }
+  // Valid while Status() is Complete.
+  const MessageHeader& Header() const { return header_; }
+  // After Complete: start on the next header. Malformed stays for good: the
+  // stream cannot be resynchronised.
+  void Restart();
 
  private:
-  std::vector<std::uint8_t> buffer_;
-  std::size_t offset_ = 0;
+  void Check();
+
+  std::uint8_t bytes_[kMaxHeaderSize] = {};
+  std::size_t have_ = 0;
+  State state_ = State::NeedMore;
+  MessageHeader header_;
 };
 
 }  // namespace qnet

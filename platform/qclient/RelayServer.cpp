@@ -1,7 +1,11 @@
 #include "RelayServer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -12,25 +16,37 @@ namespace qnet {
 
 namespace {
 
-// Bytes read from one client per round, so that one fast sender cannot
-// starve the others.
+// Bytes read from one client's socket per round, so that one fast sender
+// cannot starve the others.
 constexpr std::size_t kReadBudgetPerRound = 1024u * 1024u;
-// The loop wakes at least this often to expire silent newcomers.
+// The loop wakes at least this often to let silent clients go.
 constexpr int kHousekeepingIntervalMs = 500;
+
+// Where the payload of a packet for nobody goes, and what pays the rest of
+// a packet whose sender vanished.
+std::uint8_t gDiscarded[64 * 1024];
+const std::uint8_t gFiller[64 * 1024] = {};
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+int OpenSpareDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 }  // namespace
 
-RelayServer::RelayServer(RelayConfig config) : config_(std::move(config)) {
+RelayServer::RelayServer(RelayConfig config)
+    : config_(std::move(config)) {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead_ = ends[0];
     wakeWrite_ = ends[1];
   }
+  spareFd_ = OpenSpareDescriptor();
 }
 
 RelayServer::~RelayServer() {
   for (Client& client : clients_) CloseSocket(client.fd);
   CloseSocket(listenFd_);
+  CloseSocket(spareFd_);
   CloseSocket(wakeRead_);
   CloseSocket(wakeWrite_);
 }
@@ -51,27 +67,40 @@ void RelayServer::Stop() {
 }
 
 void RelayServer::Run() {
+  const int housekeeping =
+      std::max(10, std::min({kHousekeepingIntervalMs, config_.keepAliveMs / 4, config_.helloTimeoutMs / 4}));
   std::vector<pollfd> fds;
   std::vector<Client*> owners;
   for (;;) {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
     for (Client& client : clients_) {
-      const short events = client.output.Pending() > 0 ? POLLIN | POLLOUT : POLLIN;
+      short events = 0;
+      if (!client.heldBack) events |= POLLIN;
+      if (client.output.Pending() > 0) events |= POLLOUT;
       fds.push_back(pollfd{client.fd, events, 0});
       owners.push_back(&client);
     }
-    if (PollFor(fds.data(), fds.size(), kHousekeepingIntervalMs) < 0) return;
+    if (PollFor(fds.data(), fds.size(), housekeeping) < 0) return;
     if (fds[0].revents != 0) return;
     if ((fds[1].revents & POLLIN) != 0) AcceptAll();
     for (std::size_t i = 0; i < owners.size(); ++i) {
       Client& client = *owners[i];
       const short ready = fds[i + 2].revents;
-      if (!client.dropped && (ready & (POLLIN | POLLHUP | POLLERR)) != 0) ServeReadable(client);
-      if (!client.dropped && (ready & POLLOUT) != 0 && !client.output.Flush(client.fd)) Drop(client);
+      if ((ready & POLLOUT) != 0) Flush(client);
+      if (client.dropped || (ready & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      // A client held back is not read; if it hangs up meanwhile, what it
+      // sent is gone with the connection.
+      if ((ready & POLLIN) == 0 && client.heldBack)
+        Drop(client);
+      else
+        Receive(client);
     }
-    DropSilentNewcomers();
-    RemoveDropped();
+    // Receivers that drained may let the senders held back for them go on.
+    for (Client& client : clients_)
+      if (!client.dropped && client.heldBack) Receive(client);
+    Expire();
+    clients_.remove_if([](const Client& client) { return client.dropped; });
   }
 }
 
@@ -80,69 +109,251 @@ void RelayServer::AcceptAll() {
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN, or out of descriptors until a client leaves
+      if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
+        // Out of descriptors: the spare one takes the connection just long
+        // enough to say no, instead of leaving it to wait in the backlog.
+        CloseSocket(spareFd_);
+        int turned = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const bool accepted = turned >= 0;
+        if (accepted) TurnAway(turned);
+        spareFd_ = OpenSpareDescriptor();
+        if (accepted) continue;
+      }
+      return;
     }
     if (clients_.size() >= config_.maxClients) {
-      CloseSocket(fd);
+      TurnAway(fd);
       continue;
     }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     Client& client = clients_.emplace_back();
     client.fd = fd;
-    client.acceptedAt = std::chrono::steady_clock::now();
+    client.acceptedAt = client.lastHeard = std::chrono::steady_clock::now();
   }
 }
 
-void RelayServer::ServeReadable(Client& client) {
-  const ReadStatus status = ReadAvailable(client.fd, client.reader, kReadBudgetPerRound);
-  Message message;
-  while (!client.dropped) {
-    const MessageReader::Result result = client.reader.Next(message);
-    if (result == MessageReader::Result::NeedMore) break;
-    if (result == MessageReader::Result::Malformed) {
+void RelayServer::TurnAway(int& fd) {
+  std::uint8_t refusal[kFixedHeaderSize];
+  EncodeHeader(refusal, MessageType::Refused, "", 0);
+  // A connection that has received nothing yet has room for these few bytes.
+  [[maybe_unused]] const ssize_t ignored = ::send(fd, refusal, sizeof refusal, MSG_NOSIGNAL | MSG_DONTWAIT);
+  CloseSocket(fd);
+}
+
+void RelayServer::Receive(Client& client) {
+  client.heldBack = false;
+  std::size_t budget = kReadBudgetPerRound;
+  while (!client.dropped &&
+         (client.inPayload ? ReceivePayload(client, budget) : ReceiveHeader(client, budget))) {
+  }
+  // While the relay holds a client back, its silence is the relay's doing.
+  if (client.heldBack) client.lastHeard = std::chrono::steady_clock::now();
+  // Within a payload, wake for the rest of it (or as much as a pipe takes)
+  // rather than for every piece; all of that is still to come.
+  if (!client.dropped)
+    SetLowWater(client, client.inPayload ? std::min(client.payloadLeft, PipeQueue::kWantedCapacity) : 1);
+}
+
+bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
+  if (client.header.Status() == HeaderReader::State::NeedMore) {
+    if (client.inboxBegin == client.inboxEnd) {
+      const std::size_t got = ReadSocket(client, client.inbox, sizeof client.inbox, budget);
+      if (got == 0) return false;
+      client.inboxBegin = 0;
+      client.inboxEnd = got;
+    }
+    client.inboxBegin += client.header.Feed(client.inbox + client.inboxBegin, client.inboxEnd - client.inboxBegin);
+    if (client.header.Status() == HeaderReader::State::Malformed) {
+      Drop(client);
+      return false;
+    }
+    if (client.header.Status() == HeaderReader::State::NeedMore) return true;
+  }
+  Route(client);
+  return true;
+}
+
+void RelayServer::Route(Client& client) {
+  const MessageHeader& header = client.header.Header();
+  if (client.name.empty()) {
+    if (header.type != MessageType::Hello || header.payloadSize != 0) {
       Drop(client);
       return;
     }
-    Handle(client, message);
-  }
-  if (status == ReadStatus::Closed) Drop(client);
-}
-
-void RelayServer::Handle(Client& client, Message& message) {
-  if (client.name.empty()) {
-    if (message.type == MessageType::Hello)
-      Register(client, message.name);
-    else
-      Drop(client);
+    Register(client, header.name);
+    client.header.Restart();
     return;
   }
-  if ((message.type != MessageType::Data && message.type != MessageType::Request) ||
-      !IsValidName(message.name)) {
-    Drop(client);
-    return;
+  switch (header.type) {
+    case MessageType::KeepAlive:
+      if (!header.name.empty() || header.payloadSize != 0) break;
+      client.header.Restart();
+      return;
+    case MessageType::Data:
+    case MessageType::Request: {
+      if (!IsValidName(header.name) || (header.type == MessageType::Request && header.payloadSize != 0)) break;
+      const auto found = byName_.find(header.name);
+      // No such client: the packet is lost, as on a network.
+      client.target = found == byName_.end() ? nullptr : found->second;
+      client.kind = header.type;
+      client.payloadLeft = header.payloadSize;
+      client.headerForwarded = false;
+      client.inPayload = true;
+      return;
+    }
+    default:
+      break;
   }
-  const auto target = byName_.find(message.name);
-  if (target == byName_.end()) return;  // no such client: the packet is lost, as on a network
-  Deliver(*target->second, message.type, client.name, message);
+  Drop(client);
 }
 
 void RelayServer::Register(Client& client, const std::string& name) {
-  const bool accepted = IsValidName(name) && byName_.count(name) == 0;
-  AppendMessage(client.output.Tail(), accepted ? MessageType::Welcome : MessageType::Refused, "",
-                nullptr, 0);
-  if (!client.output.Flush(client.fd) || !accepted) {
+  if (!IsValidName(name) || byName_.count(name) != 0 || !client.output.Open()) {
+    TurnAway(client.fd);
     Drop(client);
     return;
   }
   client.name = name;
   byName_[name] = &client;
+  std::uint8_t welcome[kFixedHeaderSize + kWelcomePayloadSize];
+  EncodeHeader(welcome, MessageType::Welcome, "", kWelcomePayloadSize);
+  WriteLittleEndian32(welcome + kFixedHeaderSize, static_cast<std::uint32_t>(config_.keepAliveMs));
+  client.output.AppendWhole(welcome, sizeof welcome);
+  Flush(client);
 }
 
-void RelayServer::Deliver(Client& target, MessageType type, const std::string& from,
-                          const Message& message) {
-  const bool withPayload = type == MessageType::Data;
-  AppendMessage(target.output.Tail(), type, from, message.payload.data(),
-                withPayload ? message.payload.size() : 0);
-  if (target.output.Pending() > config_.maxQueuedBytes || !target.output.Flush(target.fd)) Drop(target);
+bool RelayServer::StreamBusy(const Client& target, const Client& sender) const {
+  return (target.feeder != nullptr && target.feeder != &sender) || target.fillerOwed > 0 || target.abortOwed;
+}
+
+bool RelayServer::OpenRoute(Client& client) {
+  Client& target = *client.target;
+  const bool data = client.kind == MessageType::Data;
+  std::uint8_t header[kMaxHeaderSize];
+  const std::size_t size = EncodeHeader(header, data ? MessageType::Delivery : MessageType::Request, client.name,
+                                        data ? client.payloadLeft + kStatusSize : 0);
+  if (StreamBusy(target, client) || !target.output.AppendWhole(header, size)) return false;
+  target.feeder = &client;
+  client.headerForwarded = true;
+  return true;
+}
+
+bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
+  Client* target = client.target;
+  if (target != nullptr && !client.headerForwarded && !OpenRoute(client)) {
+    client.heldBack = true;
+    return false;
+  }
+  if (client.payloadLeft == 0) {
+    if (!FinishMessage(client)) {
+      client.heldBack = true;
+      return false;
+    }
+    return true;
+  }
+  if (target == nullptr) {
+    const std::size_t got = ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, client.payloadLeft), budget);
+    client.payloadLeft -= got;
+    return got > 0;
+  }
+  // Bytes already read with the header go first; the rest passes from
+  // socket to socket through the target's pipe.
+  std::size_t moved = 0;
+  const std::size_t held = client.inboxEnd - client.inboxBegin;
+  if (held > 0) {
+    moved = target->output.AppendSome(client.inbox + client.inboxBegin, std::min(held, client.payloadLeft));
+    client.inboxBegin += moved;
+    if (moved == 0) client.heldBack = true;
+  } else if (budget > 0) {
+    switch (target->output.MoveFrom(client.fd, std::min(budget, client.payloadLeft), moved)) {
+      case PipeQueue::Transfer::Moved:
+        budget -= moved;
+        client.lastHeard = std::chrono::steady_clock::now();
+        break;
+      case PipeQueue::Transfer::NoRoom:
+        client.heldBack = true;
+        break;
+      case PipeQueue::Transfer::SourceEmpty:
+        break;
+      case PipeQueue::Transfer::SourceEnded:
+      case PipeQueue::Transfer::Failed:
+        Drop(client);
+        break;
+    }
+  }
+  if (moved == 0) return false;
+  client.payloadLeft -= moved;
+  Flush(*target);
+  return true;
+}
+
+bool RelayServer::FinishMessage(Client& client) {
+  if (Client* target = client.target) {
+    if (client.kind == MessageType::Data) {
+      const auto status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
+      if (!target->output.AppendWhole(&status, kStatusSize)) return false;
+    }
+    target->feeder = nullptr;
+    Flush(*target);
+  }
+  client.target = nullptr;
+  client.inPayload = false;
+  client.header.Restart();
+  return true;
+}
+
+void RelayServer::SetLowWater(Client& client, std::size_t bytes) {
+  const int wanted = static_cast<int>(std::max<std::size_t>(bytes, 1));
+  if (wanted == client.lowWater) return;
+  ::setsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+  client.lowWater = wanted;
+}
+
+std::size_t RelayServer::ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget) {
+  const std::size_t held = client.inboxEnd - client.inboxBegin;
+  if (held > 0) {
+    const std::size_t step = std::min(size, held);
+    std::memcpy(buffer, client.inbox + client.inboxBegin, step);
+    client.inboxBegin += step;
+    return step;
+  }
+  return ReadSocket(client, buffer, size, budget);
+}
+
+std::size_t RelayServer::ReadSocket(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget) {
+  if (budget == 0) return 0;
+  for (;;) {
+    const ssize_t got = ::recv(client.fd, buffer, std::min(size, budget), 0);
+    if (got > 0) {
+      budget -= static_cast<std::size_t>(got);
+      client.lastHeard = std::chrono::steady_clock::now();
+      return static_cast<std::size_t>(got);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && WouldBlock()) return 0;
+    Drop(client);  // the end of the stream, or a socket error
+    return 0;
+  }
+}
+
+void RelayServer::PayFiller(Client& target) {
+  while (target.fillerOwed > 0) {
+    const std::size_t step = target.output.AppendSome(gFiller, std::min(sizeof gFiller, target.fillerOwed));
+    if (step == 0) return;
+    target.fillerOwed -= step;
+  }
+  const auto status = static_cast<std::uint8_t>(DeliveryStatus::Aborted);
+  if (target.abortOwed && target.output.AppendWhole(&status, kStatusSize)) target.abortOwed = false;
+}
+
+void RelayServer::Flush(Client& client) {
+  if (client.dropped || !client.output.IsOpen()) return;
+  if (!client.output.Flush(client.fd)) {
+    Drop(client);
+    return;
+  }
+  if (client.fillerOwed > 0 || client.abortOwed) PayFiller(client);
 }
 
 void RelayServer::Drop(Client& client) {
@@ -151,17 +362,37 @@ void RelayServer::Drop(Client& client) {
   CloseSocket(client.fd);
   const auto named = byName_.find(client.name);
   if (named != byName_.end() && named->second == &client) byName_.erase(named);
+  // A packet it was passing on is finished with filler and marked aborted,
+  // so that its receiver's stream stays in step and the packet is not used.
+  Client* target = client.target;
+  if (client.inPayload && target != nullptr && client.headerForwarded && !target->dropped) {
+    target->feeder = nullptr;
+    if (client.kind == MessageType::Data) {
+      target->fillerOwed = client.payloadLeft;
+      target->abortOwed = true;
+      PayFiller(*target);
+    }
+  }
+  client.target = nullptr;
+  client.inPayload = false;
+  // What others were sending it goes nowhere from now on.
+  for (Client& other : clients_) {
+    if (other.target == &client) other.target = nullptr;
+    if (other.feeder == &client) other.feeder = nullptr;
+  }
+  client.output.Close();
 }
 
-void RelayServer::DropSilentNewcomers() {
+void RelayServer::Expire() {
   const auto now = std::chrono::steady_clock::now();
-  const auto limit = std::chrono::milliseconds(config_.helloTimeoutMs);
-  for (Client& client : clients_)
-    if (client.name.empty() && now - client.acceptedAt > limit) Drop(client);
-}
-
-void RelayServer::RemoveDropped() {
-  clients_.remove_if([](const Client& client) { return client.dropped; });
+  const auto helloLimit = std::chrono::milliseconds(config_.helloTimeoutMs);
+  const auto keepAliveLimit = std::chrono::milliseconds(config_.keepAliveMs);
+  for (Client& client : clients_) {
+    if (client.dropped || client.heldBack) continue;
+    const bool silent = client.name.empty() ? now - client.acceptedAt > helloLimit
+                                            : now - client.lastHeard > keepAliveLimit;
+    if (silent) Drop(client);
+  }
 }
 
 }  // namespace qnet

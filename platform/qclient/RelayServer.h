@@ -2,8 +2,11 @@
 // under the name it says Hello with, and forwards every packet to the client
 // it names. One thread, one poll() loop, non-blocking sockets throughout.
 //
-// A client that breaks the framing, or whose undelivered output grows past
-// the bound, is dropped alone; the others carry on.
+// A packet is passed on while it arrives, never held whole. When the bytes
+// waiting for a receiver reach its share, the relay stops reading from the
+// sender until they drain, so the sender waits as it would on a socket;
+// nothing is dropped. A client that breaks the framing, goes silent past the
+// keep-alive time, or never says Hello is let go alone; the others carry on.
 #ifndef OLVEN_QCLIENT_RELAYSERVER_H
 #define OLVEN_QCLIENT_RELAYSERVER_H
 
@@ -14,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "PipeQueue.h"
 #include "QnetWire.h"
 
 namespace qnet {
@@ -21,11 +25,14 @@ namespace qnet {
 struct RelayConfig {
   std::string bindAddress = "127.0.0.1";
   std::uint16_t port = 7077;
-  // Undelivered bytes a client may have waiting before it is dropped.
-  std::size_t maxQueuedBytes = 64u * 1024u * 1024u;
+  // With at most PipeQueue::kWantedCapacity waiting for each, the bytes
+  // waiting for all clients together stay within 64 MiB.
   std::size_t maxClients = 256;
-  // A connection that has not said Hello by then is dropped.
+  // A connection that has not said Hello by then is let go.
   int helloTimeoutMs = 10000;
+  // A client from which nothing arrives for this long is let go. QClient
+  // learns it in the Welcome and speaks up well within it.
+  int keepAliveMs = 60000;
 };
 
 class RelayServer {
@@ -47,24 +54,60 @@ class RelayServer {
   struct Client {
     int fd = -1;
     std::string name;  // empty until Hello
-    MessageReader reader;
-    OutputQueue output;
+    // Reading: what has arrived and not yet been passed on, and the
+    // message being read.
+    std::uint8_t inbox[4096] = {};
+    std::size_t inboxBegin = 0;
+    std::size_t inboxEnd = 0;
+    HeaderReader header;
+    bool inPayload = false;     // the header is routed; payloadLeft bytes follow
+    MessageType kind = MessageType::Data;
+    Client* target = nullptr;   // where the payload goes; null: nowhere
+    bool headerForwarded = false;
+    std::size_t payloadLeft = 0;
+    bool heldBack = false;      // waits for room at its target
+    int lowWater = 1;           // bytes that must have arrived to wake the relay
+    // Writing (once registered): the bytes for this client, and who is
+    // writing a message into them (other senders wait for that message to
+    // end).
+    PipeQueue output;
+    Client* feeder = nullptr;
+    std::size_t fillerOwed = 0;  // of a message whose sender vanished
+    bool abortOwed = false;
     std::chrono::steady_clock::time_point acceptedAt;
+    std::chrono::steady_clock::time_point lastHeard;
     bool dropped = false;
   };
   using ClientList = std::list<Client>;
 
   void AcceptAll();
-  void ServeReadable(Client& client);
-  void Handle(Client& client, Message& message);
+  // Tells a connection that there is no room for it, and closes it.
+  void TurnAway(int& fd);
+  // Reads and routes what client sent, as far as its target has room.
+  void Receive(Client& client);
+  // One step of reading; false when the client must wait or was dropped.
+  bool ReceiveHeader(Client& client, std::size_t& budget);
+  bool ReceivePayload(Client& client, std::size_t& budget);
+  void Route(Client& client);
+  bool OpenRoute(Client& client);
+  // Ends the message being read; false while its status byte finds no room.
+  bool FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
-  void Deliver(Client& target, MessageType type, const std::string& from, const Message& message);
+  // Reads into buffer from the inbox first, then from the socket; the byte
+  // count, 0 when nothing is there now or the budget is spent (the client
+  // is dropped when its stream ended).
+  std::size_t ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
+  std::size_t ReadSocket(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
+  void PayFiller(Client& target);
+  void SetLowWater(Client& client, std::size_t bytes);
+  void Flush(Client& client);
   void Drop(Client& client);
-  void RemoveDropped();
-  void DropSilentNewcomers();
+  void Expire();
+  bool StreamBusy(const Client& target, const Client& sender) const;
 
   RelayConfig config_;
   int listenFd_ = -1;
+  int spareFd_ = -1;  // given up to accept (and turn away) when descriptors run out
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   std::uint16_t port_ = 0;

@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
   gServer = &server;
   InstallStopHandler(SIGINT);
   InstallStopHandler(SIGTERM);
-  std::printf("listening on %s:%u\n", config.bindAddress.c_str(), static_cast<unsigned>(server.Port()));
+  // An IPv6 address is bracketed, so that the text can be given to Connect.
+  const bool ipv6 = config.bindAddress.find(':') != std::string::npos;
+  std::printf("listening on %s%s%s:%u\n", ipv6 ? "[" : "", config.bindAddress.c_str(), ipv6 ? "]" : "",
+              static_cast<unsigned>(server.Port()));
   std::fflush(stdout);
   server.Run();
   gServer = nullptr;

@@ -20,6 +20,9 @@ bool OpenNetworkLibrary(const char* fileName) {
   BindEntryPoint(library, "CountClientPackets", q.CountClientPackets);
   BindEntryPoint(library, "RequestDataFrom", q.RequestDataFrom);
   BindEntryPoint(library, "GetNextRequest", q.GetNextRequest);
+  QClientInterruptWaitsProc interruptWaits = nullptr;
+  BindEntryPoint(library, "InterruptWaits", interruptWaits);
+  state.stop.interruptWaits.store(interruptWaits);
   return true;
 }
 

@@ -5,7 +5,9 @@
 #include "QClient.h"
 
 // The ten entry points, in the order they are looked up. A name that the
-// library lacks stays null; each operation checks the ones it calls.
+// library lacks stays null; each operation checks the ones it calls. The
+// library's InterruptWaits, which ends its waits when the simulation stops,
+// is looked up after them and kept in the stop signal when present.
 struct QClientBinding {
   QClientConnectProc Connect = nullptr;
   QClientPollNetworkProc PollNetwork = nullptr;

@@ -1,5 +1,6 @@
 #include "NetOperations.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +19,22 @@ constexpr std::int32_t kRegularPollMs = 10;
 constexpr std::int32_t kWaitingPollMs = 1;
 constexpr std::size_t kLargestSentPacket = std::numeric_limits<std::int32_t>::max();
 
+bool Stopped() { return Net().stop.raised.load(); }
+
+// Sleeps for span, or less when the simulation stops meanwhile.
+void SleepUnlessStopped(std::chrono::milliseconds span) {
+  constexpr std::chrono::milliseconds kSlice(10);
+  const auto end = std::chrono::steady_clock::now() + span;
+  for (auto now = std::chrono::steady_clock::now(); now < end && !Stopped(); now = std::chrono::steady_clock::now())
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kSlice, end - now));
+}
+
 void Connect(void* a1, void* a2, void* a3, void* a4) {
   NetState& net = Net();
   const QClientBinding& q = net.qclient;
   if (!net.loaded || q.Connect == nullptr || q.PollNetwork == nullptr) return;
   net.connected = q.Connect(a1, a2, a3, a4) == 0;
-  std::this_thread::sleep_for(kSettleAfterConnect);
+  SleepUnlessStopped(kSettleAfterConnect);
   q.PollNetwork(kRegularPollMs);
 }
 
@@ -57,30 +68,32 @@ bool CanReceive(const NetState& net) {
          net.qclient.ReadPacketFromClient != nullptr;
 }
 
-// Blocks until a packet from peer is in the receive buffer; returns the
-// length the library reports for it. The length word tells the library how
-// much room there is, so it never writes past the buffer.
-std::int32_t AwaitPacket(const NetState& net, void* peer) {
+// Waits until a packet from peer is in the receive buffer, and sets length
+// to the length the library reports for it; false when the simulation
+// stopped first. The length word tells the library how much room there is,
+// so it never writes past the buffer: a larger packet is cut short there
+// and still taken off the queue.
+bool AwaitPacket(const NetState& net, void* peer, std::int32_t& length) {
   const QClientBinding& q = net.qclient;
-  std::int32_t length = kReceiveBufferSize;
   q.PollNetwork(kWaitingPollMs);
-  while (!q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) {
-    q.PollNetwork(kWaitingPollMs);
+  for (;;) {
     length = kReceiveBufferSize;
+    if (q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) return true;
+    if (Stopped()) return false;
+    q.PollNetwork(kWaitingPollMs);
   }
-  return length;
 }
 
 void ReceiveFrame(void* widthArg, void* heightArg, void* destination, void* peer) {
   const NetState& net = Net();
-  if (!CanReceive(net)) return;
-  // A frame that cannot fit the receive buffer could never be taken, so
-  // there is nothing to wait for.
+  if (!CanReceive(net) || widthArg == nullptr || heightArg == nullptr || destination == nullptr) return;
+  std::int32_t length;
+  if (!AwaitPacket(net, peer, length)) return;
+  // A frame larger than the receive buffer (more than 262,142 cells) cannot
+  // be copied whole: it has been taken all the same, so that it does not
+  // stand before the packets after it, and is dropped here.
   FrameShape shape;
   if (!ShapeFromArguments(widthArg, heightArg, kReceiveBufferSize, shape)) return;
-  if (shape.cells > 0 && destination == nullptr) return;
-
-  const std::int32_t length = AwaitPacket(net, peer);
   if (length < static_cast<std::int32_t>(kFrameHeaderSize)) return;
   std::int32_t width;
   std::int32_t height;
@@ -94,12 +107,19 @@ void ReceiveFrame(void* widthArg, void* heightArg, void* destination, void* peer
 void ReceiveValue(void* destination, void* peer) {
   const NetState& net = Net();
   if (!CanReceive(net) || destination == nullptr) return;
-  const std::int32_t length = AwaitPacket(net, peer);
-  if (length >= static_cast<std::int32_t>(kValuePacketSize))
+  std::int32_t length;
+  if (AwaitPacket(net, peer, length) && length >= static_cast<std::int32_t>(kValuePacketSize))
     std::memcpy(destination, net.receiveBuffer.get(), kValuePacketSize);
 }
 
 }  // namespace
+
+void SetStopped(bool stopped) {
+  StopSignal& stop = Net().stop;
+  stop.raised.store(stopped);
+  if (const QClientInterruptWaitsProc interruptWaits = stop.interruptWaits.load())
+    interruptWaits(stopped ? 1 : 0);
+}
 
 int DoNetOperation(int operation, void* a1, void* a2, void* a3, void* a4) {
   switch (operation) {

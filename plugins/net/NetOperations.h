@@ -16,4 +16,8 @@ enum NetOp : int {
 // nothing done) for any other code.
 int DoNetOperation(int operation, void* argument1, void* argument2, void* argument3, void* argument4);
 
+// Raises or lowers the stop: while raised, the waits of the operations end
+// within a second (a receive then receives nothing), in QClient as well.
+void SetStopped(bool stopped);
+
 #endif

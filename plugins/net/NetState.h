@@ -2,6 +2,7 @@
 #ifndef OLVEN_PLUGINS_NET_NETSTATE_H
 #define OLVEN_PLUGINS_NET_NETSTATE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,12 +12,27 @@
 constexpr std::size_t kReceiveBufferSize = 1048576;
 constexpr const char* kNetworkLibraryFile = "QClient.so";
 
+// A stop of the simulation, which may come from any thread while another
+// is inside Olven_Do. The stop entry points raise it and the start entry
+// points lower it (any thread, at any time); the operations of Olven_Do only
+// read it, and every wait among them ends within a second of its rise.
+struct StopSignal {
+  std::atomic<bool> raised{false};
+  // QClient's InterruptWaits, so that waits inside the library end too.
+  // Written by Olven_Open (which the core calls while no run is going), read
+  // by the stop and start entry points.
+  std::atomic<QClientInterruptWaitsProc> interruptWaits{nullptr};
+};
+
+// Everything but the stop signal belongs to the thread inside the entry
+// point being called; the core calls them one at a time.
 struct NetState {
   void* library = nullptr;  // kept for the life of the process
   bool loaded = false;      // result of the last OpenNetworkLibrary
   bool connected = false;   // result of the last NetConnect that ran
   std::unique_ptr<std::uint8_t[]> receiveBuffer;  // held between Olven_Open and Olven_Close
   QClientBinding qclient;
+  StopSignal stop;
 };
 
 NetState& Net();

@@ -25,7 +25,9 @@ OLVEN_PLUGIN_API int Olven_Do(int operation, void* argument1, void* argument2, v
   return DoNetOperation(operation, argument1, argument2, argument3, argument4);
 }
 
-OLVEN_PLUGIN_API void Olven_StartSimRun() {}
-OLVEN_PLUGIN_API void Olven_StopSimRun() {}
-OLVEN_PLUGIN_API void Olven_StartThreadRun() {}
-OLVEN_PLUGIN_API void Olven_StopThreadRun() {}
+// The stop entry points may come from another thread while a receive or a
+// send waits inside Olven_Do; see StopSignal.
+OLVEN_PLUGIN_API void Olven_StartSimRun() { SetStopped(false); }
+OLVEN_PLUGIN_API void Olven_StopSimRun() { SetStopped(true); }
+OLVEN_PLUGIN_API void Olven_StartThreadRun() { SetStopped(false); }
+OLVEN_PLUGIN_API void Olven_StopThreadRun() { SetStopped(true); }

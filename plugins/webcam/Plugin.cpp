@@ -32,8 +32,23 @@ OLVEN_EXPORT int Olven_Do(int operation, void* argument1, void* argument2, void*
     }
 }
 
-// Runs start and stop cost the camera nothing.
-OLVEN_EXPORT void Olven_StartSimRun() {}
-OLVEN_EXPORT void Olven_StopSimRun() {}
-OLVEN_EXPORT void Olven_StartThreadRun() {}
-OLVEN_EXPORT void Olven_StopThreadRun() {}
+// A stop may come from another thread while a grab waits for its frame.
+OLVEN_EXPORT void Olven_StartSimRun()
+{
+    SetWebcamStopped(false);
+}
+
+OLVEN_EXPORT void Olven_StopSimRun()
+{
+    SetWebcamStopped(true);
+}
+
+OLVEN_EXPORT void Olven_StartThreadRun()
+{
+    SetWebcamStopped(false);
+}
+
+OLVEN_EXPORT void Olven_StopThreadRun()
+{
+    SetWebcamStopped(true);
+}

@@ -3,6 +3,7 @@
 #include "CaptureLibrary.h"
 #include "PixelConvert.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,10 @@ namespace {
 // escapi keeps the address of this record and writes frames into its buffer.
 CaptureParams gCapture{};
 bool gOpen = false;
+// Raised by the stop entry points and lowered by the start entry points,
+// from any thread, while a grab may be waiting on another; the grab only
+// reads it.
+std::atomic<bool> gStopped{false};
 
 // A caller's float as a pixel count, truncated toward zero; false when it is
 // missing, not finite or outside 0 to INT32_MAX.
@@ -39,12 +44,16 @@ size_t FramePixels()
     return static_cast<size_t>(gCapture.width) * static_cast<size_t>(gCapture.height);
 }
 
-void WaitForFrame()
+// No time-out: the grab returns only with a complete frame, or with none
+// when the simulation stops meanwhile.
+bool WaitForFrame()
 {
-    // No time-out: the grab returns only with a complete frame.
     gEscapi.doCapture(0);
     while (gEscapi.isCaptureDone(0) == 0) {
+        if (gStopped.load())
+            return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -87,7 +96,8 @@ int GrabWebcam(int operation, float* output1, float* output2, float* output3)
     const bool threePlanes = operation == WebcamGrabRGB || operation == WebcamGrabRGBScaled;
     if (!gOpen || !output1 || (threePlanes && (!output2 || !output3)))
         return -1;
-    WaitForFrame();
+    if (!WaitForFrame())
+        return -1;
     const size_t count = FramePixels();
     switch (operation) {
     case WebcamGrabSum:
@@ -107,6 +117,11 @@ int GrabWebcam(int operation, float* output1, float* output2, float* output3)
         break;
     }
     return -1;
+}
+
+void SetWebcamStopped(bool stopped)
+{
+    gStopped.store(stopped);
 }
 
 void ForgetWebcam()

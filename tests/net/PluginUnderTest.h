@@ -42,6 +42,10 @@ class PluginUnderTest {
   void RunHooks() {
     for (VoidProc hook : runHooks_) hook();
   }
+  void StartSimRun() { runHooks_[0](); }
+  void StopSimRun() { runHooks_[1](); }
+  void StartThreadRun() { runHooks_[2](); }
+  void StopThreadRun() { runHooks_[3](); }
 
  private:
   template <typename Proc>

@@ -1,9 +1,11 @@
 #include "RelayHarness.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <fstream>
 #include <unistd.h>
 
 bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono::milliseconds patience) {
@@ -18,11 +20,11 @@ bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono:
 std::vector<std::uint8_t> TakeNext(qnet::QnetClient& client, const std::string& peer,
                                    std::chrono::milliseconds patience) {
   if (!AwaitPacket(client, peer, patience)) return {};
-  std::vector<std::uint8_t> packet(qnet::kMaxPacketSize);
+  // Room for the largest packet, made once per thread.
+  thread_local std::vector<std::uint8_t> room(qnet::kMaxPacketSize);
   std::size_t size = 0;
-  EXPECT_TRUE(client.TakePacket(peer, packet.data(), packet.size(), size));
-  packet.resize(size);
-  return packet;
+  EXPECT_TRUE(client.TakePacket(peer, room.data(), room.size(), size));
+  return std::vector<std::uint8_t>(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(std::min(size, room.size())));
 }
 
 void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::QnetClient& to,
@@ -34,10 +36,20 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name) {
+  qnet::ConnectResult result = qnet::kNotAccepted;
+  for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
+    result = client.Connect(address, name);
+    if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return result;
+}
+
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> out;
-  qnet::AppendMessage(out, type, name, payload.data(), payload.size());
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeHeader(out.data(), type, name, payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
 
@@ -91,4 +103,36 @@ std::vector<std::uint8_t> RawConnection::Read(std::size_t size) {
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
+}
+
+std::size_t RawConnection::Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  std::size_t total = 0;
+  std::size_t offset = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const ssize_t written = ::send(fd_, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (written > 0) {
+      total += static_cast<std::size_t>(written);
+      offset = (offset + static_cast<std::size_t>(written)) % bytes.size();
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    pollfd entry{fd_, POLLOUT, 0};
+    ::poll(&entry, 1, 10);
+  }
+  return total;
+}
+
+std::size_t StatusKiB(int pid, const char* field) {
+  std::ifstream status(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == std::string(field) + ":") {
+      std::size_t kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
 }

@@ -56,6 +56,10 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 
 std::vector<std::uint8_t> Bytes(const std::string& text);
 
+// Connects client under name, trying again for a second while the relay
+// has not yet let the name's or the slot's last holder go.
+qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name);
+
 // A blocking TCP connection that speaks whatever bytes the test gives it.
 class RawConnection {
  public:
@@ -67,6 +71,9 @@ class RawConnection {
   bool ClosedByPeerWithin(std::chrono::milliseconds timeout);
   // Reads exactly size bytes, for at most five seconds.
   std::vector<std::uint8_t> Read(std::size_t size);
+  // Writes bytes again and again for duration, as fast as the relay takes
+  // them and without ever blocking longer; the number of bytes written.
+  std::size_t Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration);
 
  private:
   int fd_ = -1;
@@ -74,5 +81,9 @@ class RawConnection {
 
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload = {});
+
+// A line of /proc/<pid>/status such as "VmRSS" or "VmHWM", in KiB; 0 when
+// it cannot be read. pid 0 is this process.
+std::size_t StatusKiB(int pid, const char* field);
 
 #endif

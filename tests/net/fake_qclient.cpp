@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "FakeQClient.h"
 
@@ -16,7 +17,7 @@ namespace {
 FakeQClient gFake;
 
 // A plug-in that waits forever would hang the test run; end it loudly.
-constexpr int kPollsBeforeGivingUp = 200000;
+constexpr int kPollsBeforeGivingUp = 20000;
 
 FakeCall& Record(const char* entry, std::int32_t number = 0, const void* first = nullptr) {
   FakeCall call;
@@ -45,6 +46,8 @@ int Connect(const void* a1, const void* a2, const void* a3, const void* a4) {
 
 void PollNetwork(int32_t ms) {
   Record("PollNetwork", ms);
+  // Like the real library, a poll passes time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   if (++gFake.polls > kPollsBeforeGivingUp) {
     std::fputs("fake QClient: the plug-in waited for a packet that never comes\n", stderr);
     std::abort();

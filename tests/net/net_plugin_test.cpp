@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@ class NetPluginTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(Plugin().Open(), 0);
+    Plugin().StartSimRun();  // as a run would; a stop left by another test ends here
     Fake().Reset();
   }
   void TearDown() override { EXPECT_EQ(Plugin().Close(), 0); }
@@ -137,7 +140,7 @@ TEST_F(NetPluginTest, CodesOutsideZeroToSixReturnMinusOneAndDoNothing) {
   EXPECT_TRUE(Fake().calls.empty());
 }
 
-TEST_F(NetPluginTest, NoneAndTheRunHooksDoNothing) {
+TEST_F(NetPluginTest, NoneAndTheRunHooksCallNothingInTheLibrary) {
   EnsureConnected();
   EXPECT_EQ(Plugin().Do(kNone), 0);
   Plugin().RunHooks();
@@ -342,14 +345,19 @@ void PrintTo(const UnreceivableCase& c, std::ostream* out) { *out << c.width << 
 
 class UnreceivableFrameTest : public NetPluginTest, public ::testing::WithParamInterface<UnreceivableCase> {};
 
-TEST_P(UnreceivableFrameTest, ReturnsAtOnceWithoutTakingAPacket) {
+// Such a frame could never be copied whole; it is taken and dropped, so
+// that the next receive gets the packet after it, not its remains.
+TEST_P(UnreceivableFrameTest, TakesThePacketAndDropsIt) {
   EnsureConnected();
   QueuePacket(kPeer, FrameBytes(1, 1, {1.0f}));
+  QueuePacket(kPeer, ValueBytes(77.0f));
   float destination[4] = {-1, -1, -1, -1};
   EXPECT_EQ(Plugin().Do(kReceiveFrame, &GetParam().width, &GetParam().height, destination, kPeer), 0);
-  EXPECT_TRUE(Fake().CallsTo("ReadPacketFromClient").empty());
-  EXPECT_EQ(Fake().incoming.size(), 1u);
+  EXPECT_EQ(Fake().CallsTo("ReadPacketFromClient").size(), 1u);
   EXPECT_EQ(destination[0], -1.0f);
+  float value = 0.0f;
+  EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
+  EXPECT_EQ(value, 77.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, UnreceivableFrameTest,
@@ -358,6 +366,24 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UnreceivableFrameTest,
                                            UnreceivableCase{65536.0f, 65536.0f},  // overflows 32 bits
                                            UnreceivableCase{-1.0f, 1.0f},
                                            UnreceivableCase{1.0f, kNaN}));
+
+TEST_F(NetPluginTest, FrameLargerThanTheBufferIsTakenCutAndDropped) {
+  EnsureConnected();
+  // 262,143 cells: one more than the receive buffer holds.
+  QueuePacket(kPeer, FrameBytes(262143, 1, std::vector<float>(262143, 2.0f)));
+  QueuePacket(kPeer, ValueBytes(77.0f));
+  const float width = 262143.0f;
+  const float height = 1.0f;
+  std::vector<float> destination(262143, -1.0f);
+  EXPECT_EQ(Plugin().Do(kReceiveFrame, &width, &height, destination.data(), kPeer), 0);
+  EXPECT_EQ(destination[0], -1.0f);
+  const auto reads = Fake().CallsTo("ReadPacketFromClient");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0]->number, kReceiveBufferSize);  // no byte past the buffer
+  float value = 0.0f;
+  EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
+  EXPECT_EQ(value, 77.0f);
+}
 
 TEST_F(NetPluginTest, TheLargestFrameThatFitsTheBufferArrivesWhole) {
   EnsureConnected();
@@ -409,6 +435,60 @@ TEST_F(NetPluginTest, ValuePacketShorterThanAFloatIsConsumedAndIgnored) {
   EXPECT_EQ(value, 3.0f);
   EXPECT_TRUE(Fake().incoming.empty());
 }
+
+// ---- stopping ------------------------------------------------------------
+
+struct StopCase {
+  const char* name;
+  void (PluginUnderTest::*stop)();
+  void (PluginUnderTest::*start)();
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopTest : public NetPluginTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, EndsAWaitingReceiveFromAnotherThreadUntilTheNextStart) {
+  EnsureConnected();
+  float value = 5.0f;
+  std::atomic<bool> returned{false};
+  std::thread receiver([&] {
+    Plugin().Do(kReceiveValue, &value, kPeer);
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned.load());
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  (Plugin().*GetParam().stop)();
+  receiver.join();
+  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
+  EXPECT_EQ(value, 5.0f);
+
+  // Later waits end at once, a connect's settling time included ...
+  const float one = 1.0f;
+  float cell = 2.0f;
+  const auto later = std::chrono::steady_clock::now();
+  EXPECT_EQ(Plugin().Do(kReceiveFrame, &one, &one, &cell, kPeer), 0);
+  EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
+  EXPECT_EQ(Plugin().Do(kConnect, "127.0.0.1:1", "me"), 0);
+  EXPECT_LT(ElapsedSince(later), std::chrono::milliseconds(500));
+  EXPECT_EQ(cell, 2.0f);
+
+  // ... until a start: then a receive waits for its packet again.
+  (Plugin().*GetParam().start)();
+  Fake().Reset();
+  QueuePacket(kPeer, ValueBytes(3.0f), 20);
+  EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
+  EXPECT_EQ(value, 3.0f);
+  EXPECT_GE(Fake().CallsTo("PollNetwork").size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, StopTest,
+                         ::testing::Values(StopCase{"thread", &PluginUnderTest::StopThreadRun,
+                                                    &PluginUnderTest::StartThreadRun},
+                                           StopCase{"sim", &PluginUnderTest::StopSimRun,
+                                                    &PluginUnderTest::StartSimRun}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // ---- receive buffer lifetime ---------------------------------------------
 

@@ -1,5 +1,8 @@
 // QnetClient and the relay on loopback: delivery, naming, and a relay that
 // keeps serving well-behaved clients while others misbehave.
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "RelayHarness.h"
@@ -73,12 +76,7 @@ TEST(RelayTest, NameComesFreeWhenItsOwnerLeaves) {
   pair.alice.Disconnect();
   QnetClient again;
   // The relay notices the departure on its next round.
-  qnet::ConnectResult result = qnet::kNotAccepted;
-  for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
-    result = again.Connect(relay.Address(), "alice");
-    if (result != qnet::kConnected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(result, qnet::kConnected);
+  ASSERT_EQ(ConnectOnceFree(again, relay.Address(), "alice"), qnet::kConnected);
   ExpectDelivered(pair.bob, "bob", again, "alice", Bytes("welcome back"));
 }
 
@@ -199,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"empty body", {0, 0, 0, 0}},
         GarbageCase{"body of one byte", {1, 0, 0, 0, 1}},
         GarbageCase{"unknown type", {2, 0, 0, 0, 9, 0}},
+        GarbageCase{"delivery from a client", Joined(kHello, Encoded(MessageType::Delivery, "bob", Bytes("x\1")))},
+        GarbageCase{"keep-alive with a name", Joined(kHello, Encoded(MessageType::KeepAlive, "bob"))},
+        GarbageCase{"request with a payload", Joined(kHello, Encoded(MessageType::Request, "bob", Bytes("x")))},
         GarbageCase{"name longer than the body", {3, 0, 0, 0, 1, 5, 'a'}},
         GarbageCase{"name over the limit", Joined({2 + 65, 0, 0, 0, 1, 65}, std::vector<std::uint8_t>(65, 'a'))},
         GarbageCase{"NUL in the name", {5, 0, 0, 0, 1, 3, 'a', 0, 'b'}},
@@ -225,23 +226,35 @@ TEST(RelayTest, ClientThatNeverSaysHelloIsDropped) {
   EXPECT_TRUE(silent.ClosedByPeerWithin(std::chrono::seconds(5)));
 }
 
-TEST(RelayTest, ReaderThatFallsBehindIsDroppedAndFreesItsName) {
-  qnet::RelayConfig config;
-  config.maxQueuedBytes = 1024 * 1024;
-  RelayThread relay(config);
+TEST(RelayTest, HundredFramesToAReaderThatFallsBehindArriveWholeAndInOrder) {
+  RelayThread relay;
   Pair pair(relay);
-  RawConnection slow(relay.Port());
-  ASSERT_TRUE(slow.IsOpen());
-  slow.Write(Encoded(MessageType::Hello, "slow"));
-  ASSERT_EQ(slow.Read(6), Encoded(MessageType::Welcome, ""));
-
-  // Far more than the socket buffers and the bound can hold, never read.
-  const std::vector<std::uint8_t> block(512 * 1024, 0x5a);
-  for (int i = 0; i < 64; ++i) ASSERT_TRUE(pair.alice.Send("slow", block.data(), block.size()));
-  EXPECT_TRUE(slow.ClosedByPeerWithin(std::chrono::seconds(10)));
-
-  QnetClient successor;
-  EXPECT_EQ(successor.Connect(relay.Address(), "slow"), qnet::kConnected);
+  constexpr int kFrames = 100;
+  constexpr std::size_t kFrameBytes = 8 + 4 * 320 * 240;
+  const auto frame = [](int index) {
+    std::vector<std::uint8_t> bytes(kFrameBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + index);
+    return bytes;
+  };
+  // Far more than the relay and the sockets hold for bob: alice is held
+  // back while bob is busy, and goes on once he reads.
+  std::atomic<int> sent{0};
+  std::thread sender([&] {
+    for (int i = 0; i < kFrames; ++i) {
+      const auto bytes = frame(i);
+      if (!pair.alice.Send("bob", bytes.data(), bytes.size())) return;
+      ++sent;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(sent.load(), kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const auto got = TakeNext(pair.bob, "alice", std::chrono::seconds(20));
+    ASSERT_EQ(got.size(), kFrameBytes) << "frame " << i;
+    ASSERT_TRUE(got == frame(i)) << "frame " << i;
+  }
+  sender.join();
+  EXPECT_EQ(sent.load(), kFrames);
   pair.ExpectWorking();
 }
 

@@ -174,8 +174,10 @@ TEST_F(EscapiTest, BadPpmFilesGiveNoDevice)
         {"empty", ""},
         {"magic only", "P6"},
         {"ascii pixmap", "P3\n1 1\n255\n1 2 3\n"},
-        {"maxval 65535", "P6\n1 1\n65535\n" + pixel + pixel},
-        {"maxval 15", "P6\n1 1\n15\n" + pixel},
+        {"maxval 0", "P6\n1 1\n0\n" + pixel},
+        {"maxval 65536", "P6\n1 1\n65536\n" + pixel + pixel},
+        {"16-bit samples cut short", "P6\n1 1\n65535\n" + pixel},
+        {"digit after the magic", "P63 2\n255\n" + pixel + pixel},
         {"truncated samples", "P6\n2 2\n255\n" + pixel + pixel + pixel},
         {"zero width", "P6\n0 1\n255\n"},
         {"negative height", "P6\n1 -1\n255\n" + pixel},
@@ -198,6 +200,64 @@ TEST_F(EscapiTest, BadPpmFilesGiveNoDevice)
         EXPECT_EQ(api.countCaptureDevices(), 0);
     }
 }
+
+TEST_F(EscapiTest, PpmOfOtherDepthsIsScaledToEightBits)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        // 16 bits a sample, high byte first: 65535, 32768 and 0.
+        {"16-bit", std::string("P6\n1 1\n65535\n\xFF\xFF\x80\x00\x00\x00", 19), 0xFFFF8000},
+        {"12-bit", std::string("P6\n1 1\n4095\n\x0F\xFF\x08\x00\x00\x01", 18), 0xFFFF8000},
+        {"4-bit", std::string("P6\n1 1\n15\n\x0F\x07\x00", 13), 0xFFFF7700},
+        {"samples above the maximum", std::string("P6\n1 1\n15\n\xFF\x10\x00", 13), 0xFFFFFF00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseCamera(WriteFile("deep.ppm", c.bytes));
+        ASSERT_EQ(api.countCaptureDevices(), 1);
+        Capture capture(1, 1);
+        ASSERT_NE(api.initCapture(0, &capture.params), 0);
+        CaptureFrame(capture);
+        EXPECT_EQ(capture.pixels[0], c.expected);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+size_t PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    size_t kib = 0;
+    while (status >> key && key != "VmHWM:")
+        status.ignore(1 << 20, '\n');
+    status >> kib;
+    return kib;
+}
+
+TEST_F(EscapiTest, LargePpmIsReadOnceAndNeverHeldTwice)
+{
+    // 24 MiB of samples, 16 bits each: the picture they make is 12 MiB.
+    constexpr int kWidth = 4096;
+    constexpr int kHeight = 1024;
+    std::string bytes = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n";
+    bytes.append(size_t{kWidth} * kHeight * 6, '\x7F');
+    UseCamera(WriteFile("large.ppm", bytes));
+    bytes = std::string();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const size_t before = PeakResidentKiB();
+    ASSERT_EQ(api.countCaptureDevices(), 1);
+    Capture capture(2, 2);
+    ASSERT_NE(api.initCapture(0, &capture.params), 0);
+    CaptureFrame(capture);
+    EXPECT_EQ(capture.pixels[0], 0xFF7F7F7Fu);
+    // The picture and one piece of the file, not the file's bytes beside it.
+    EXPECT_LT(PeakResidentKiB() - before, 16u * 1024u);
+}
+#endif
 
 TEST_F(EscapiTest, CaptureFollowsTheCallersCurrentBuffer)
 {

@@ -59,7 +59,10 @@ FAKE_EXPORT void doCapture(int device)
 
 FAKE_EXPORT int isCaptureDone(int device)
 {
-    Record("isCaptureDone(" + std::to_string(device) + ")");
+    // A grab that waits long would otherwise fill the record without end.
+    constexpr size_t kMaxRecordedCalls = 10000;
+    if (gState.calls.size() < kMaxRecordedCalls)
+        Record("isCaptureDone(" + std::to_string(device) + ")");
     if (gState.pendingPolls > 0) {
         --gState.pendingPolls;
         return 0;

@@ -4,6 +4,9 @@
 #include "WebcamPluginApi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -33,6 +36,7 @@ protected:
         fake = control();
         api.Close();
         api.Open();
+        api.StartSimRun();  // as a run would; a stop left by another test ends here
         *fake = FakeEscapiState{};
     }
 
@@ -337,7 +341,33 @@ TEST_F(WebcamPluginTest, OlvenOpenClosesInEveryStateAndTheNextOpenStartsAfresh)
     EXPECT_EQ(sum[1], kUntouched);
 }
 
-TEST_F(WebcamPluginTest, StartAndStopEntryPointsChangeNothing)
+TEST_F(WebcamPluginTest, StopFromAnotherThreadEndsAGrabWaitingForItsFrame)
+{
+    fake->frame = {0x00000001};
+    ASSERT_EQ(api.OpenCamera(1, 1), 0);
+    fake->pollsBeforeDone = INT_MAX;  // a camera that never delivers
+    std::vector<float> sum = Plane(1), unused = Plane(1);
+    std::atomic<bool> returned{false};
+    std::thread grab([&] {
+        EXPECT_EQ(Grab(1, sum, unused, unused), -1);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(returned.load());
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    api.StopThreadRun();
+    grab.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
+    EXPECT_EQ(sum[0], kUntouched);
+
+    // The next run's grabs wait for their frames again.
+    api.StartThreadRun();
+    fake->pollsBeforeDone = 3;
+    EXPECT_EQ(Grab(1, sum, unused, unused), -1);
+    EXPECT_EQ(sum[0], 1.0f);
+}
+
+TEST_F(WebcamPluginTest, StartAndStopEntryPointsLeaveAFrameThatIsThereAlone)
 {
     const auto runAll = [this] {
         api.StartSimRun();

@@ -1,0 +1,146 @@
+// olven2qnet with the real QClient.so beside this program and a relay on a
+// thread of it: what a waiting script costs, a stop from another thread
+// while the plug-in waits in a receive or in a send that the relay holds
+// back, and a frame too large for the receive buffer.
+#include <atomic>
+#include <sys/resource.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "PluginUnderTest.h"
+#include "RelayHarness.h"
+
+namespace {
+
+constexpr char kMe[] = "script";
+constexpr char kPeer[] = "peer";
+
+// CPU time of the calling thread.
+std::chrono::microseconds ThreadCpuTime() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+std::vector<std::uint8_t> ValueBytes(float value) {
+  std::vector<std::uint8_t> bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+// One plug-in per process, connected once: a connect costs a second.
+class NetPluginLiveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    relay_ = new RelayThread();
+    plugin_ = new PluginUnderTest();
+    ASSERT_EQ(plugin_->Open(), 0);
+    const std::string address = relay_->Address();
+    ASSERT_EQ(plugin_->Do(kConnect, address.c_str(), kMe), 0);
+  }
+  static void TearDownTestSuite() {
+    plugin_->Close();
+    delete relay_;
+  }
+  void SetUp() override {
+    plugin_->StartThreadRun();
+    // The relay lets the last test's peer go on its next round.
+    ASSERT_EQ(ConnectOnceFree(peer_, relay_->Address(), kPeer), qnet::kConnected);
+  }
+
+  static RelayThread* relay_;
+  static PluginUnderTest* plugin_;
+  qnet::QnetClient peer_;
+};
+
+RelayThread* NetPluginLiveTest::relay_ = nullptr;
+PluginUnderTest* NetPluginLiveTest::plugin_ = nullptr;
+
+TEST_F(NetPluginLiveTest, ScriptWaitingInAReceiveUsesLittleOfACore) {
+  float value = 0.0f;
+  std::chrono::microseconds cpu{};
+  std::chrono::milliseconds waited{};
+  std::thread script([&] {
+    const auto cpuBefore = ThreadCpuTime();
+    const auto start = std::chrono::steady_clock::now();
+    plugin_->Do(kReceiveValue, &value, kPeer);
+    waited = ElapsedSince(start);
+    cpu = ThreadCpuTime() - cpuBefore;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto sent = ValueBytes(42.0f);
+  ASSERT_TRUE(peer_.Send(kMe, sent.data(), sent.size()));
+  script.join();
+  EXPECT_EQ(value, 42.0f);
+  EXPECT_GE(waited, std::chrono::milliseconds(1400));
+  // Under 5% of a core: the wait sleeps in the system between checks.
+  EXPECT_LT(cpu.count(), std::chrono::duration_cast<std::chrono::microseconds>(waited).count() / 20)
+      << "CPU time " << cpu.count() << " us over " << waited.count() << " ms";
+}
+
+TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsAWaitingReceive) {
+  float value = 5.0f;
+  std::thread script([&] { plugin_->Do(kReceiveValue, &value, kPeer); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  plugin_->StopThreadRun();
+  script.join();
+  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
+  EXPECT_EQ(value, 5.0f);
+}
+
+TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsASendThatTheRelayHoldsBack) {
+  // The peer never reads: the frames fill what the relay and the sockets
+  // hold for it, and then a send waits for room.
+  const float width = 512.0f;
+  const float height = 511.0f;
+  std::vector<float> cells(512 * 511, 1.0f);
+  std::atomic<int> sent{0};
+  std::atomic<bool> stopped{false};
+  std::thread script([&] {
+    while (!stopped.load()) {
+      plugin_->Do(kSendFrame, &width, &height, cells.data(), kPeer);
+      ++sent;
+    }
+  });
+  // Wait until the sends have stalled.
+  int last = -1;
+  while (sent.load() != last) {
+    last = sent.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  stopped = true;
+  plugin_->StopSimRun();
+  script.join();
+  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
+  EXPECT_GT(sent.load(), 0);
+}
+
+TEST_F(NetPluginLiveTest, FrameTooLargeForTheReceiveBufferIsDroppedAndTheNextValueIsRight) {
+  // 262,143 cells: one more than 1 MiB holds.
+  const std::vector<float> large(262143, 3.0f);
+  const auto frame = FrameBytes(262143, 1, large);
+  ASSERT_TRUE(peer_.Send(kMe, frame.data(), frame.size()));
+  const auto seventySeven = ValueBytes(77.0f);
+  ASSERT_TRUE(peer_.Send(kMe, seventySeven.data(), seventySeven.size()));
+  for (const float expected : {262143.0f, 2.0f}) {  // as a script would expect it, or not
+    SCOPED_TRACE(expected);
+    const float width = expected;
+    const float height = 1.0f;
+    std::vector<float> destination(262143, -1.0f);
+    EXPECT_EQ(plugin_->Do(kReceiveFrame, &width, &height, destination.data(), kPeer), 0);
+    EXPECT_EQ(destination[0], -1.0f);
+    float value = 0.0f;
+    EXPECT_EQ(plugin_->Do(kReceiveValue, &value, kPeer), 0);
+    EXPECT_EQ(value, 77.0f);
+    if (expected == 262143.0f) {
+      ASSERT_TRUE(peer_.Send(kMe, frame.data(), frame.size()));
+      ASSERT_TRUE(peer_.Send(kMe, seventySeven.data(), seventySeven.size()));
+    }
+  }
+}
+
+}  // namespace
