@@ -37,7 +37,7 @@ bool cSimulatorFrame::IsWalking() const
 
 void cSimulatorFrame::OnStep(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     if (IsRunning()) {
@@ -45,14 +45,14 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
     }
     // A step leaves walking, as it leaves running.
     pWalkTimer->Stop();
-    if (IsProgramEnded(*this)) {
+    if (IsProgramEnded(sim)) {
         wxBell();
         ShowStatus(kStatusFinished);
         return;
     }
     ShowStatus("Simulating: STEPPING...");
     swStep.Start();
-    StepInstructions(*this, *this);
+    StepInstructions(sim, *this);
     long elapsed = swStep.Time();
     if (elapsed != 0) {
         SetStatusText(wxString::Format("Last instruction took approximately %d ms", static_cast<int>(elapsed)));
@@ -65,7 +65,7 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
 
 void cSimulatorFrame::OnWalk(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     if (IsRunning()) {
@@ -76,10 +76,10 @@ void cSimulatorFrame::OnWalk(wxCommandEvent&)
 
 void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
-    if (IsProgramEnded(*this)) {
+    if (IsProgramEnded(sim)) {
         wxBell();
         ShowStatus(kStatusFinished);
         pWalkTimer->Stop();
@@ -90,7 +90,7 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
     // next tick in; restarted afterwards, so the interval runs from the end
     // of this tick's work.
     pWalkTimer->Stop();
-    RunOneInstruction(*this, *this, false);
+    RunOneInstruction(sim, *this, false);
     FullRedraw();
     UpdateVariableGrid();
     if (!ServiceInterrupt()) {
@@ -103,7 +103,7 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
 
 void cSimulatorFrame::OnRun(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     pWalkTimer->Stop();
@@ -112,18 +112,21 @@ void cSimulatorFrame::OnRun(wxCommandEvent&)
 
 void cSimulatorFrame::StartRun()
 {
-    if (IsRunning() || !BeginRun(*this)) {
+    if (IsRunning() || !BeginRun(sim)) {
         return;
     }
     bIdle = false;
-    pRunThread = new cSimulatorThread(this, ++nRunSerial);
+    int serial = ++nRunSerial;
+    pRunThread = new cSimulatorThread(
+        sim, *this, [this](std::function<void()> call) { CallAfter(std::move(call)); },
+        [this, serial] { OnWorkerEnded(serial); });
     pRunThread->Start(nRunPriority);
     ShowStatus("Simulating: RUNNING...");
 }
 
 void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     pWalkTimer->Stop();
@@ -155,7 +158,7 @@ void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
     if (IsRunning()) {
         pRunThread->Loop().QueueStopper(address);
     } else {
-        pCore->SetPCStopper(address);
+        sim.pCore->SetPCStopper(address);
     }
     StartRun();
 }
@@ -169,7 +172,7 @@ void cSimulatorFrame::ArmRunTo(int32_t row)
 
 void cSimulatorFrame::OnStop(wxCommandEvent&)
 {
-    if (pCore == nullptr) {
+    if (sim.pCore == nullptr) {
         return;
     }
     pWalkTimer->Stop();
@@ -184,7 +187,7 @@ void cSimulatorFrame::OnWorkerEnded(int serial)
 {
     // A notice that arrives after another handler has already ended its run
     // (or from an earlier run) is ignored.
-    if (IsRunning() && pRunThread->Serial() == serial) {
+    if (IsRunning() && serial == nRunSerial) {
         EndRun();
     }
 }
@@ -199,8 +202,8 @@ void cSimulatorFrame::EndRun()
     }
     SetStatusText(wxEmptyString);
     pWalkTimer->Stop();
-    if (pCore != nullptr) {
-        cRunEnd end = FinishRun(*this);
+    if (sim.pCore != nullptr) {
+        cRunEnd end = FinishRun(sim);
         if (end.bBreakPoint) {
             ShowStatus(kStatusBreakpoint);
             wxBell();
@@ -230,14 +233,14 @@ void cSimulatorFrame::EndRunForDestruction()
 
 void cSimulatorFrame::OnReset(wxCommandEvent&)
 {
-    if (pCore == nullptr) {
+    if (sim.pCore == nullptr) {
         return;
     }
     if (IsRunning()) {
         pRunThread->Loop().QueueReset();
         return;
     }
-    ResetSimulation(*this);
+    ResetSimulation(sim);
     ShowReset();
 }
 

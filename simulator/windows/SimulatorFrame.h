@@ -1,12 +1,14 @@
 // cSimulatorFrame - the simulator's one window.
 //
-// The frame is the loaded simulation (cSimulation holds its records, core
-// binding, binary code and current instruction) and the run host that shows
-// what running it asks for; it adds the windows: toolbar, thumbnail column,
-// splash panel, the MDI client area with the register viewers, listing,
-// mixer with the sliders and the variable grid. Driving the core is the
-// model's (Stepping.h, RunLoop.h, RunSession.h, Interrupts.h); the handlers
-// here decide when, and draw the results.
+// The frame owns the loaded simulation (a cSimulation: records, core
+// binding, binary code and current instruction; Simulation.h says which
+// thread may touch what) and is the run host that shows what running it asks
+// for; it adds the windows: toolbar, thumbnail column, splash panel, the MDI
+// client area with the register viewers, listing, mixer with the sliders and
+// the variable grid. Driving the core is the model's (Stepping.h, RunLoop.h,
+// RunSession.h, Interrupts.h); the handlers here decide when, and draw the
+// results. A run's worker is handed the simulation and a run host, never the
+// frame.
 #ifndef OLVEN_SIMULATOR_SIMULATORFRAME_H
 #define OLVEN_SIMULATOR_SIMULATORFRAME_H
 
@@ -61,10 +63,15 @@ enum eFrameId {
 
 extern const char kSimulatorVersion[];
 
-class cSimulatorFrame : public wxAuiMDIParentFrame, public cSimulation, public cRunHost, public cViewerHost {
+class cSimulatorFrame : public wxAuiMDIParentFrame, public cRunHost, public cViewerHost {
 public:
     cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size);
     ~cSimulatorFrame() override;
+
+    // The loaded simulation. Its records change only on the GUI thread, by
+    // loading and unloading, while no worker exists.
+    cSimulation& Simulation() { return sim; }
+    const cSimulation& Simulation() const { return sim; }
 
     // Loading (FrameLoad.cpp).
     void LoadFile(const std::string& path);
@@ -182,6 +189,7 @@ private:
     void EndRunForDestruction();
     void ShowStatus(const char* text);
 
+    cSimulation sim;
     int nRunSerial = 0;
 
     wxDECLARE_EVENT_TABLE();

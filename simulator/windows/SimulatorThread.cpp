@@ -1,20 +1,20 @@
 #include "SimulatorThread.h"
 
-#include "SimulatorFrame.h"
-
 #include <wx/log.h>
+
+#include <utility>
 
 namespace {
 
-// The worker wakes the GUI thread with a call queued on the frame; the call
-// keeps the channel alive until it has served the request, whatever happens
-// to the thread object meanwhile.
-std::shared_ptr<cGuiRequestChannel> NewChannel(cSimulatorFrame* frame)
+// The worker wakes the GUI thread with a posted call; the call keeps the
+// channel alive until it has served the request, whatever happens to the
+// thread object meanwhile.
+std::shared_ptr<cGuiRequestChannel> NewChannel(const cGuiPost& post)
 {
     auto self = std::make_shared<std::weak_ptr<cGuiRequestChannel>>();
-    auto channel = std::make_shared<cGuiRequestChannel>([frame, self] {
+    auto channel = std::make_shared<cGuiRequestChannel>([post, self] {
         if (std::shared_ptr<cGuiRequestChannel> pending = self->lock()) {
-            frame->CallAfter([pending] { pending->ServePending(); });
+            post([pending] { pending->ServePending(); });
         }
     });
     *self = channel;
@@ -23,9 +23,10 @@ std::shared_ptr<cGuiRequestChannel> NewChannel(cSimulatorFrame* frame)
 
 } // namespace
 
-cSimulatorThread::cSimulatorThread(cSimulatorFrame* frame, int serial)
-    : pFrame(frame), pChannel(NewChannel(frame)), host(*pChannel, *frame), loop(*frame, host),
-      nSerial(serial)
+cSimulatorThread::cSimulatorThread(cSimulation& sim, cRunHost& guiHost, cGuiPost post,
+                                   std::function<void()> endNotice)
+    : fnPost(std::move(post)), fnEndNotice(std::move(endNotice)), pChannel(NewChannel(fnPost)),
+      host(*pChannel, guiHost), loop(sim, host)
 {
 }
 
@@ -40,9 +41,7 @@ void cSimulatorThread::Start(int priority)
         // Without a thread the run ends at once, as one that found nothing
         // to do.
         bJoined = true;
-        int serial = nSerial;
-        cSimulatorFrame* frame = pFrame;
-        frame->CallAfter([frame, serial] { frame->OnWorkerEnded(serial); });
+        fnPost(fnEndNotice);
         return;
     }
     GetThread()->Run();
@@ -68,8 +67,6 @@ void cSimulatorThread::End()
 wxThread::ExitCode cSimulatorThread::Entry()
 {
     loop.Run();
-    int serial = nSerial;
-    cSimulatorFrame* frame = pFrame;
-    frame->CallAfter([frame, serial] { frame->OnWorkerEnded(serial); });
+    fnPost(fnEndNotice);
     return nullptr;
 }

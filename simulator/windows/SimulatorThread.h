@@ -1,9 +1,11 @@
 // cSimulatorThread - the worker of one Run or Run To.
 //
-// The worker runs the model's run loop; every window effect the loop asks
-// for is carried to the GUI thread through a request channel while the
-// worker waits, and its end reaches the frame as a notice that carries the
-// run's serial number. Only the GUI thread creates, ends and deletes it.
+// The worker is handed what a run needs and nothing of the windows: the
+// simulation whose core it drives, the GUI thread's run host, and a way to
+// post a call to the GUI thread. It runs the model's run loop; every window
+// effect the loop asks for is carried to the GUI thread through a request
+// channel while the worker waits, and its end reaches the GUI thread as the
+// posted end notice. Only the GUI thread creates, ends and deletes it.
 #ifndef OLVEN_SIMULATOR_SIMULATORTHREAD_H
 #define OLVEN_SIMULATOR_SIMULATORTHREAD_H
 
@@ -13,13 +15,19 @@
 
 #include <wx/thread.h>
 
+#include <functional>
 #include <memory>
 
-class cSimulatorFrame;
+class cSimulation;
+
+// Queues a call on the GUI thread's event loop. Calls still queued when the
+// receiver goes away are dropped.
+using cGuiPost = std::function<void(std::function<void()>)>;
 
 class cSimulatorThread : public wxThreadHelper {
 public:
-    cSimulatorThread(cSimulatorFrame* frame, int serial);
+    // endNotice is posted to the GUI thread when the worker has finished.
+    cSimulatorThread(cSimulation& sim, cRunHost& guiHost, cGuiPost post, std::function<void()> endNotice);
     // Only after End (or when the thread never started).
     ~cSimulatorThread() override;
 
@@ -33,19 +41,18 @@ public:
     void End();
 
     cRunLoop& Loop() { return loop; }
-    int Serial() const { return nSerial; }
 
 protected:
     wxThread::ExitCode Entry() override;
 
 private:
-    cSimulatorFrame* pFrame;
-    // Shared with the wake-up calls queued on the frame, which may still be
-    // pending after this object is gone.
+    cGuiPost fnPost;
+    std::function<void()> fnEndNotice;
+    // Shared with the wake-up calls posted to the GUI thread, which may still
+    // be pending after this object is gone.
     std::shared_ptr<cGuiRequestChannel> pChannel;
     cMarshalledRunHost host;
     cRunLoop loop;
-    int nSerial;
     bool bJoined = false;
 };
 
