@@ -12,6 +12,7 @@
 
 #include "CodeDisplay.h"
 #include "SimRegisterViewer.h"
+#include "SimulatorThread.h"
 #include "ThumbnailViewer.h"
 
 #include <wx/grid.h>
@@ -161,8 +162,23 @@ void cSimulatorFrame::UpdateOpenViewers()
     }
 }
 
+bool cSimulatorFrame::RegistersAtRest() const
+{
+    return !IsRunning() || pRunThread->WaitsForGui();
+}
+
+void cSimulatorFrame::RedrawViews()
+{
+    RedrawAllRegisters();
+    pThumbnails->Update();
+}
+
 void cSimulatorFrame::RedrawAllRegisters()
 {
+    if (!RegistersAtRest()) {
+        pRunThread->Loop().QueueRedraw();
+        return;
+    }
     for (int32_t i = 0; i < sim.nRegisters; ++i) {
         sim.pRegisters[i]->dirty = true;
     }
@@ -171,6 +187,12 @@ void cSimulatorFrame::RedrawAllRegisters()
 
 void cSimulatorFrame::RenderRegisters()
 {
+    // Drawing reads register fields that a running core changes: the worker
+    // has it done while it waits.
+    if (!RegistersAtRest()) {
+        pRunThread->Loop().QueueRedraw();
+        return;
+    }
     for (int32_t i = 0; i < sim.nRegisters; ++i) {
         sim.pRegisters[i]->Render();
         if (pViewers[i] != nullptr) {

@@ -28,7 +28,10 @@ void cSimulatorFrame::LoadFile(const std::string& path)
 
 void cSimulatorFrame::LoadSimulation(std::string path)
 {
-    UnloadSimulation(true);
+    if (!UnloadSimulation(true)) {
+        wxBell();
+        return;
+    }
     cLoadResult result = sim.Load(path);
     if (!result.bLoaded) {
         wxMessageDialog box(nullptr, wxString::From8BitData(result.sMessage.c_str()),
@@ -103,9 +106,11 @@ void cSimulatorFrame::AddRegisterViews(int32_t index)
     pViewers[index] = viewer;
 }
 
-void cSimulatorFrame::UnloadSimulation(bool keepCore)
+bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 {
-    EndRun();
+    if (!EndRun()) {
+        return false;
+    }
     DestroySimulationWindows();
     sim.Unload(keepCore);
     // Names, values and lines of a simulation that is gone would only
@@ -114,6 +119,7 @@ void cSimulatorFrame::UnloadSimulation(bool keepCore)
     pCodeDisplay->LoadCode(wxString());
     Refresh(true);
     pMixerPanel->Refresh(true);
+    return true;
 }
 
 void cSimulatorFrame::DestroySimulationWindows()

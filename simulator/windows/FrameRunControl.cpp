@@ -17,6 +17,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const char kStatusFinished[] = "Simulating: FINISHED";
@@ -40,8 +43,8 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
     if (!sim.IsLoaded()) {
         return;
     }
-    if (IsRunning()) {
-        EndRun();
+    if (IsRunning() && !EndRun()) {
+        return;
     }
     // A step leaves walking, as it leaves running.
     pWalkTimer->Stop();
@@ -68,8 +71,8 @@ void cSimulatorFrame::OnWalk(wxCommandEvent&)
     if (!sim.IsLoaded()) {
         return;
     }
-    if (IsRunning()) {
-        EndRun();
+    if (IsRunning() && !EndRun()) {
+        return;
     }
     pWalkTimer->Start(nWalkInterval, wxTIMER_CONTINUOUS);
 }
@@ -112,6 +115,11 @@ void cSimulatorFrame::OnRun(wxCommandEvent&)
 
 void cSimulatorFrame::StartRun()
 {
+    // A worker that has finished but whose end notice still waits in the
+    // queue is ended here first, so that the press starts the next run.
+    if (IsRunning() && pRunThread->HasFinished()) {
+        EndRun();
+    }
     if (IsRunning() || !BeginRun(sim)) {
         return;
     }
@@ -120,7 +128,7 @@ void cSimulatorFrame::StartRun()
     pRunThread = new cSimulatorThread(
         sim, *this, [this](std::function<void()> call) { CallAfter(std::move(call)); },
         [this, serial] { OnWorkerEnded(serial); });
-    pRunThread->Start(nRunPriority);
+    pRunThread->Start(nRunPriority < 50 ? eRunPriority::Lowest : eRunPriority::Highest);
     ShowStatus("Simulating: RUNNING...");
 }
 
@@ -176,10 +184,6 @@ void cSimulatorFrame::OnStop(wxCommandEvent&)
         return;
     }
     pWalkTimer->Stop();
-    if (IsRunning()) {
-        pRunThread->End();
-    }
-    UpdateVariableGrid();
     EndRun();
 }
 
@@ -192,11 +196,15 @@ void cSimulatorFrame::OnWorkerEnded(int serial)
     }
 }
 
-void cSimulatorFrame::EndRun()
+bool cSimulatorFrame::EndRun()
 {
     bool wasRunning = IsRunning();
     if (wasRunning) {
-        pRunThread->End();
+        if (!pRunThread->End()) {
+            // A module that ignores the stop holds the worker; the run ends
+            // when the module returns, through the worker's end notice.
+            return false;
+        }
         // The worker is gone; what it had not yet carried out is done here.
         pRunThread->Loop().CarryOutQueuedCalls(*this);
     }
@@ -214,21 +222,36 @@ void cSimulatorFrame::EndRun()
         }
     }
     FullRedraw();
+    // The run may have ended by itself: the grid shows what it computed.
+    UpdateVariableGrid();
     if (wasRunning) {
         delete pRunThread;
         pRunThread = nullptr;
         bIdle = true;
     }
+    return true;
 }
 
 void cSimulatorFrame::EndRunForDestruction()
 {
-    if (IsRunning()) {
-        pRunThread->End();
-        delete pRunThread;
-        pRunThread = nullptr;
-        bIdle = true;
+    if (!IsRunning()) {
+        return;
     }
+    if (!pRunThread->End()) {
+        LeaveWithStrandedWorker();
+    }
+    delete pRunThread;
+    pRunThread = nullptr;
+    bIdle = true;
+}
+
+void cSimulatorFrame::LeaveWithStrandedWorker()
+{
+    // The worker is inside a module call that does not return. It holds the
+    // core and the simulation's records, so none of them can be freed and
+    // the core cannot be unloaded: the process ends here, as the user asked.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void cSimulatorFrame::OnReset(wxCommandEvent&)
@@ -269,7 +292,9 @@ void cSimulatorFrame::OnOpen(wxCommandEvent&)
 
 void cSimulatorFrame::OnClose(wxCloseEvent& event)
 {
-    EndRun();
+    if (!EndRun()) {
+        LeaveWithStrandedWorker();
+    }
     UnloadSimulation(false);
     DestroyPanels();
     event.Skip();

@@ -120,7 +120,15 @@ void cSimulatorFrame::OnTile(wxCommandEvent&)
 void cSimulatorFrame::OnSliderScroll(wxScrollEvent& event)
 {
     int index = event.GetId() - kFirstSliderId;
-    if (index >= 0 && index < cIOBlock::kSliders) {
-        sim.io.value[index] = static_cast<float>(event.GetPosition());
+    if (index < 0 || index >= cIOBlock::kSliders) {
+        return;
+    }
+    float value = static_cast<float>(event.GetPosition());
+    // A running core reads the I/O block: the worker writes it between two
+    // instructions.
+    if (IsRunning()) {
+        pRunThread->Loop().QueueSlider(index, value);
+    } else {
+        sim.io.value[index] = value;
     }
 }

@@ -76,11 +76,17 @@ public:
     // Loading (FrameLoad.cpp).
     void LoadFile(const std::string& path);
     void LoadSimulation(std::string path);
-    void UnloadSimulation(bool keepCore);
+    // False, unloading nothing, while a worker that cannot be ended holds
+    // the simulation.
+    bool UnloadSimulation(bool keepCore);
 
     // Run control (FrameRunControl.cpp).
     void ArmRunTo(int32_t row);
-    void EndRun();
+    // Ends a run (waiting for its worker a bounded time), makes the core's
+    // end-of-run calls and redraws everything, grid included. False, doing
+    // nothing more, when the worker is held by a module that does not
+    // return: the run then ends when the worker's end notice arrives.
+    bool EndRun();
     void OnStep(wxCommandEvent& event);
     void OnWalk(wxCommandEvent& event);
     void OnWalkTimer(wxTimerEvent& event);
@@ -110,6 +116,8 @@ public:
 
     // cViewerHost: the user closed a viewer.
     void ViewerClosed(int slot) override;
+    // cRunHost: a redraw the GUI thread asked of a running worker.
+    void RedrawViews() override;
 
     // The worker's end notice (SimulatorThread.cpp): ends the run whose
     // serial it carries, if that run is still the current one.
@@ -187,6 +195,12 @@ private:
     void StartRun();
     // Ends a worker without showing anything, for a frame going away.
     void EndRunForDestruction();
+    // Ends the process at once: the only way out while a worker is stuck in
+    // a module with the core and the records.
+    [[noreturn]] static void LeaveWithStrandedWorker();
+    // The GUI thread may draw registers now: no worker runs the core, or it
+    // waits for this thread in a request.
+    bool RegistersAtRest() const override;
     void ShowStatus(const char* text);
 
     cSimulation sim;

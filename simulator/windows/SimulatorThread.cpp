@@ -1,6 +1,7 @@
 #include "SimulatorThread.h"
 
-#include <wx/log.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -35,38 +36,68 @@ cSimulatorThread::~cSimulatorThread()
     End();
 }
 
-void cSimulatorThread::Start(int priority)
+void cSimulatorThread::Start(eRunPriority priority)
 {
+    ePriority = priority;
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
         // Without a thread the run ends at once, as one that found nothing
         // to do.
         bJoined = true;
+        {
+            std::lock_guard<std::mutex> lock(mFinished);
+            bFinished = true;
+        }
         fnPost(fnEndNotice);
         return;
     }
+    bStarted = true;
     GetThread()->Run();
-    // Raising a thread above the default needs privileges a user rarely
-    // has; the system's refusal is not worth a message.
-    wxLogNull quiet;
-    GetThread()->SetPriority(static_cast<unsigned int>(priority));
 }
 
-void cSimulatorThread::End()
+bool cSimulatorThread::HasFinished()
+{
+    std::lock_guard<std::mutex> lock(mFinished);
+    return bFinished;
+}
+
+bool cSimulatorThread::End()
 {
     if (bJoined) {
-        return;
+        return true;
     }
-    bJoined = true;
     loop.RequestStop();
     pChannel->Cancel();
-    if (GetThread() != nullptr) {
-        GetThread()->Wait();
+    if (!bStarted) {
+        bJoined = true;
+        return true;
     }
+    if (!bModulesReleased) {
+        // The stop is enough for a worker between two instructions; one
+        // waiting inside a module call learns it from the module.
+        bModulesReleased = true;
+        loop.ReleaseWaitingModules();
+    }
+    {
+        std::unique_lock<std::mutex> lock(mFinished);
+        if (!cvFinished.wait_for(lock, kEndBound, [this] { return bFinished; })) {
+            return false;
+        }
+    }
+    GetThread()->Wait();
+    bJoined = true;
+    return true;
 }
 
 wxThread::ExitCode cSimulatorThread::Entry()
 {
+    ApplyRunPriority(ePriority);
+    nWorkerTid = static_cast<long>(syscall(SYS_gettid));
     loop.Run();
+    {
+        std::lock_guard<std::mutex> lock(mFinished);
+        bFinished = true;
+    }
+    cvFinished.notify_all();
     fnPost(fnEndNotice);
     return nullptr;
 }

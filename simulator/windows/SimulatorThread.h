@@ -6,17 +6,27 @@
 // effect the loop asks for is carried to the GUI thread through a request
 // channel while the worker waits, and its end reaches the GUI thread as the
 // posted end notice. Only the GUI thread creates, ends and deletes it.
+//
+// Ending is bounded: a worker inside a module call that waits for input is
+// released by telling the modules that the run stops, and the GUI thread
+// waits for it at most kEndBound. A module that ignores this keeps the
+// worker (and so the core and the simulation's records) until it returns.
 #ifndef OLVEN_SIMULATOR_SIMULATORTHREAD_H
 #define OLVEN_SIMULATOR_SIMULATORTHREAD_H
 
 #include "GuiRequestChannel.h"
 #include "MarshalledRunHost.h"
 #include "RunLoop.h"
+#include "RunPriority.h"
 
 #include <wx/thread.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class cSimulation;
 
@@ -26,19 +36,34 @@ using cGuiPost = std::function<void(std::function<void()>)>;
 
 class cSimulatorThread : public wxThreadHelper {
 public:
+    static constexpr std::chrono::milliseconds kEndBound{1000};
+
     // endNotice is posted to the GUI thread when the worker has finished.
     cSimulatorThread(cSimulation& sim, cRunHost& guiHost, cGuiPost post, std::function<void()> endNotice);
-    // Only after End (or when the thread never started).
+    // Only once End has answered true (or the thread never started).
     ~cSimulatorThread() override;
 
-    // Creates the joinable thread, starts it and gives it the priority
-    // (0 to 100); a priority the system refuses leaves the default one.
-    void Start(int priority);
+    // Creates the joinable thread and starts it; the worker gives itself the
+    // priority first.
+    void Start(eRunPriority priority);
 
     // Stops the loop after the instruction in progress, releases the worker
-    // from a request the GUI thread has not carried out, and waits until the
-    // thread has returned. Calling it again does nothing.
-    void End();
+    // from a request the GUI thread has not carried out and from a module
+    // that waits, and waits at most kEndBound until the thread has returned.
+    // False when it has not: the stop stays requested, and End may be called
+    // again later. Once true, calling it again does nothing.
+    bool End();
+
+    // GUI thread: the worker has left its loop and posted (or is posting) its
+    // end notice.
+    bool HasFinished();
+
+    // GUI thread: the worker waits for a request that the GUI thread is
+    // carrying out, so the core is not running.
+    bool WaitsForGui() const { return pChannel->IsServing(); }
+
+    // The worker's system thread id once it has set its priority; 0 before.
+    long WorkerThreadId() const { return nWorkerTid; }
 
     cRunLoop& Loop() { return loop; }
 
@@ -53,6 +78,15 @@ private:
     std::shared_ptr<cGuiRequestChannel> pChannel;
     cMarshalledRunHost host;
     cRunLoop loop;
+    eRunPriority ePriority = eRunPriority::Highest;
+    std::atomic<long> nWorkerTid{0};
+    // Set by the worker as its last act on the run; the GUI thread waits on it.
+    std::mutex mFinished;
+    std::condition_variable cvFinished;
+    bool bFinished = false;
+    // GUI thread only.
+    bool bStarted = false;
+    bool bModulesReleased = false;
     bool bJoined = false;
 };
 

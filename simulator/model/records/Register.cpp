@@ -81,7 +81,9 @@ void cRegister::Clear()
 
 wxImage* cRegister::Render()
 {
-    if (!dirty) {
+    // A colour register is drawn from other registers' arrays, and a write to
+    // those marks only their own records: its picture is always redrawn.
+    if (!dirty && !colour) {
         return image;
     }
     if (image->IsOk()) {
