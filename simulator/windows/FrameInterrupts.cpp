@@ -164,7 +164,7 @@ void cSimulatorFrame::UpdateOpenViewers()
 
 bool cSimulatorFrame::RegistersAtRest() const
 {
-    return !IsRunning() || pRunThread->WaitsForGui();
+    return !IsRunning() || pRunThread->CoreAtRest();
 }
 
 void cSimulatorFrame::RedrawViews()

@@ -58,9 +58,10 @@ public:
     // end notice.
     bool HasFinished();
 
-    // GUI thread: the worker waits for a request that the GUI thread is
-    // carrying out, so the core is not running.
-    bool WaitsForGui() const { return pChannel->IsServing(); }
+    // GUI thread: the core is not running on the worker now, because the
+    // thread has ended or waits for a request that the GUI thread is carrying
+    // out.
+    bool CoreAtRest() const { return bJoined || pChannel->IsServing(); }
 
     // The worker's system thread id once it has set its priority; 0 before.
     long WorkerThreadId() const { return nWorkerTid; }
