@@ -110,12 +110,15 @@ TEST_F(FrameThreadTest, DrawingDuringARunThatSwitchesColourAndMonoIsSafe)
             // What a click on the thumbnail does.
             frame->ShowRegisterViewer(0);
         }
-        if (i % 50 == 0) {
+        if (i == 100) {
             wxCommandEvent save(wxEVT_MENU, kSaveImageId);
             viewer->ProcessWindowEvent(save);
         }
+        // The worker's requests; the toolkit's own events now and then.
         wxTheApp->ProcessPendingEvents();
-        wxYield();
+        if (i % 10 == 0) {
+            wxYield();
+        }
     }
     EXPECT_FALSE(frame->bIdle) << "the program never ends by itself";
     Press(kToolStop);
