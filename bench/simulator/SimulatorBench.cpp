@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,22 +51,51 @@ void BM_RenderRegister1024(benchmark::State& state)
 BENCHMARK(BM_RenderRegister1024)->Unit(benchmark::kMillisecond);
 
 // Baseline: the least a drawing loop does, one grey byte triple per value.
+void GreyCopy(const std::vector<float>& values, std::vector<unsigned char>& pixels)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        unsigned char level = static_cast<unsigned char>(static_cast<int>(values[i]) & 0xFF);
+        pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = level;
+    }
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+}
+
 void BM_RenderBaselineGreyCopy1024(benchmark::State& state)
 {
     std::vector<float> values(size_t(kRenderSize) * kRenderSize);
     FillTestPicture(values.data(), kRenderSize, kRenderSize);
     std::vector<unsigned char> pixels(values.size() * 3);
     for (auto _ : state) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            unsigned char level = static_cast<unsigned char>(static_cast<int>(values[i]) & 0xFF);
-            pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = level;
-        }
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
+        GreyCopy(values, pixels);
     }
     state.SetItemsProcessed(state.iterations() * kRenderSize * kRenderSize);
 }
 BENCHMARK(BM_RenderBaselineGreyCopy1024)->Unit(benchmark::kMillisecond);
+
+// The two above taking turns within each iteration, so that both meet the
+// same load on a busy machine; the counter is the palette drawing's time over
+// the grey copy's.
+void BM_RenderRatioToGreyCopy1024(benchmark::State& state)
+{
+    SetPalette(0);
+    cRegister reg(kRenderSize, kRenderSize, "picture");
+    FillTestPicture(reg.data->GetData(), kRenderSize, kRenderSize);
+    std::vector<float> values(reg.data->GetData(), reg.data->GetData() + reg.data->GetSize());
+    std::vector<unsigned char> pixels(values.size() * 3);
+    std::chrono::duration<double> rendering{0}, copying{0};
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        reg.dirty = true;
+        benchmark::DoNotOptimize(reg.Render()->GetData());
+        auto rendered = std::chrono::steady_clock::now();
+        GreyCopy(values, pixels);
+        copying += std::chrono::steady_clock::now() - rendered;
+        rendering += rendered - start;
+    }
+    state.counters["ratio"] = rendering.count() / copying.count();
+}
+BENCHMARK(BM_RenderRatioToGreyCopy1024)->Unit(benchmark::kMillisecond);
 
 void FrameRate(benchmark::State& state)
 {

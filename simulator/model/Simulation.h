@@ -3,12 +3,37 @@
 // It holds the core binding, the records linked into the core, the string
 // table, the module paths, the slider settings and their I/O block, the
 // listing text, the binary code and the current instruction index. The frame
-// derives from it (or holds one) and adds the windows: after a successful
-// Load it builds the variable grid, mixer, thumbnails and viewers from these
-// members, and it destroys those windows before it calls Unload.
+// owns one and adds the windows: after a successful Load it builds the
+// variable grid, mixer, thumbnails and viewers from these members, and it
+// destroys those windows before it calls Unload.
 //
 // The record lists are the very pointer lists handed to the core, so they
 // are never resized while linked.
+//
+// Threads. Three threads meet here, and each record has one rule:
+// - The GUI thread owns the object. It alone loads and unloads, so the
+//   record lists, texts, module paths, listing and binary code change only
+//   on it, and only while no worker exists.
+// - A run (Run, Run To) lasts from BeginRun until its worker has returned
+//   (cRunLoop). Meanwhile the worker alone calls the core and writes nPC, and
+//   through the core it writes register contents, the `dirty`, `colour` and
+//   plane fields of registers, variable values and io.value. The GUI thread
+//   then touches none of these except:
+//   - it reads register contents and variable values for display; each value
+//     is one 32-bit load, and a picture may mix values from before and after
+//     the instruction in progress;
+//   - while the worker waits for it in a request (cGuiRequestChannel) it may
+//     read and draw everything, since the core is not running;
+//   - a change or a drawing it needs (the stopper of Run To, Safe Mode,
+//     Reset, a slider, a redraw of the registers) goes into the worker's
+//     queue of core calls (cRunLoop), which the worker carries out between
+//     two instructions;
+//   - it may call the core's StopModulesThreadRun while the worker is in the
+//     core, to end a module's wait when the run is stopped.
+//   Without a run, the GUI thread does all of this itself (Step, Walk).
+// - The pipe-server thread reads the variable list under gVariableLock, which
+//   Load and Unload hold while they change it, and reads a variable's value
+//   at any time, as the GUI thread does during a run.
 #ifndef OLVEN_SIMULATOR_SIMULATION_H
 #define OLVEN_SIMULATOR_SIMULATION_H
 

@@ -30,7 +30,7 @@ bool cOlvenSim::OnInit()
     wxString file = argc > 1 ? argv[1] : wxString();
     cSimulatorFrame* frame = new cSimulatorFrame(
         wxString::Format("OLVEN Simulator - %s [%s]", kSimulatorVersion, file), wxPoint(50, 50), wxSize(800, 600));
-    frame->sProgramDir = ProgramDirectory();
+    frame->Simulation().sProgramDir = ProgramDirectory();
     if (argc > 1) {
         frame->LoadFile(std::string(file.fn_str()));
     }

@@ -12,6 +12,7 @@
 
 #include "CodeDisplay.h"
 #include "SimRegisterViewer.h"
+#include "SimulatorThread.h"
 #include "ThumbnailViewer.h"
 
 #include <wx/grid.h>
@@ -48,7 +49,7 @@ int SliderPosition(float value)
 
 bool cSimulatorFrame::ServiceInterrupt()
 {
-    return ::ServiceInterrupt(*pCore, *this);
+    return ::ServiceInterrupt(*sim.pCore, *this);
 }
 
 void cSimulatorFrame::ShowRuntimeError(int32_t pc, bool macroError)
@@ -59,10 +60,10 @@ void cSimulatorFrame::ShowRuntimeError(int32_t pc, bool macroError)
 void cSimulatorFrame::RedrawRegister(int32_t pc, int32_t index)
 {
     SetStatusText(wxString::Format("Simulating: RUNNING Line %d", static_cast<int>(pc)));
-    if (index < 0 || index >= nRegisters) {
+    if (index < 0 || index >= sim.nRegisters) {
         return;
     }
-    pRegisters[index]->Render();
+    sim.pRegisters[index]->Render();
     if (pViewers[index] != nullptr) {
         pViewers[index]->UpdateView();
         Update();
@@ -102,8 +103,8 @@ void cSimulatorFrame::ServeInterrupt(CoreInterruptId id, int32_t argument)
                 "Performance Measurment");
         break;
     case SetSlider:
-        if (argument >= 0 && argument < nSliders) {
-            pSliders[argument]->SetValue(SliderPosition(io.value[argument]));
+        if (argument >= 0 && argument < sim.nSliders) {
+            pSliders[argument]->SetValue(SliderPosition(sim.io.value[argument]));
         } else {
             ShowBox(wxString::Format("Slider %d does not exist!", static_cast<int>(argument)), "Slider Warning");
         }
@@ -127,8 +128,8 @@ void cSimulatorFrame::ServeInterrupt(CoreInterruptId id, int32_t argument)
         wxBell();
         // An index outside the string table names no text: the box shows
         // which index the script asked for instead.
-        if (argument >= 0 && argument < nStrings) {
-            ShowBox(wxString::From8BitData(pStrings[argument].c_str(), pStrings[argument].size()), "Message");
+        if (argument >= 0 && argument < sim.nStrings) {
+            ShowBox(wxString::From8BitData(sim.pStrings[argument].c_str(), sim.pStrings[argument].size()), "Message");
         } else {
             ShowBox(wxString::Format("String %d does not exist!", static_cast<int>(argument)), "Message");
         }
@@ -161,18 +162,39 @@ void cSimulatorFrame::UpdateOpenViewers()
     }
 }
 
+bool cSimulatorFrame::RegistersAtRest() const
+{
+    return !IsRunning() || pRunThread->CoreAtRest();
+}
+
+void cSimulatorFrame::RedrawViews()
+{
+    RedrawAllRegisters();
+    pThumbnails->Update();
+}
+
 void cSimulatorFrame::RedrawAllRegisters()
 {
-    for (int32_t i = 0; i < nRegisters; ++i) {
-        pRegisters[i]->dirty = true;
+    if (!RegistersAtRest()) {
+        pRunThread->Loop().QueueRedraw();
+        return;
+    }
+    for (int32_t i = 0; i < sim.nRegisters; ++i) {
+        sim.pRegisters[i]->dirty = true;
     }
     RenderRegisters();
 }
 
 void cSimulatorFrame::RenderRegisters()
 {
-    for (int32_t i = 0; i < nRegisters; ++i) {
-        pRegisters[i]->Render();
+    // Drawing reads register fields that a running core changes: the worker
+    // has it done while it waits.
+    if (!RegistersAtRest()) {
+        pRunThread->Loop().QueueRedraw();
+        return;
+    }
+    for (int32_t i = 0; i < sim.nRegisters; ++i) {
+        sim.pRegisters[i]->Render();
         if (pViewers[i] != nullptr) {
             pViewers[i]->UpdateView();
         }
@@ -188,12 +210,12 @@ void cSimulatorFrame::RenderAllViews()
 void cSimulatorFrame::FullRedraw()
 {
     RenderAllViews();
-    ShowCodeLine(nPC);
+    ShowCodeLine(sim.nPC);
 }
 
 void cSimulatorFrame::ShowRegisterViewer(int32_t index)
 {
-    if (index < 0 || index >= nRegisters) {
+    if (index < 0 || index >= sim.nRegisters) {
         return;
     }
     if (pViewers[index] == nullptr) {
@@ -212,8 +234,8 @@ void cSimulatorFrame::UpdateVariableGrid()
 {
     pVariableGrid->BeginBatch();
     int row = 0;
-    for (int32_t i = 0; i < nVariables; ++i) {
-        const cVariable* variable = pVariables[i];
+    for (int32_t i = 0; i < sim.nVariables; ++i) {
+        const cVariable* variable = sim.pVariables[i];
         if (!variable->IsShownInGrid()) {
             continue;
         }

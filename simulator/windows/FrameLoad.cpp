@@ -28,8 +28,11 @@ void cSimulatorFrame::LoadFile(const std::string& path)
 
 void cSimulatorFrame::LoadSimulation(std::string path)
 {
-    UnloadSimulation(true);
-    cLoadResult result = Load(path);
+    if (!UnloadSimulation(true)) {
+        wxBell();
+        return;
+    }
+    cLoadResult result = sim.Load(path);
     if (!result.bLoaded) {
         wxMessageDialog box(nullptr, wxString::From8BitData(result.sMessage.c_str()),
                             wxString::From8BitData(result.sCaption.c_str()), wxOK | wxCENTRE | wxICON_INFORMATION | wxDIALOG_NO_PARENT);
@@ -43,11 +46,11 @@ void cSimulatorFrame::ShowLoadedSimulation()
 {
     BuildVariableRows();
     BuildMixer();
-    pViewers.assign(static_cast<size_t>(nRegisters), nullptr);
-    for (int32_t i = 0; i < nRegisters; ++i) {
+    pViewers.assign(static_cast<size_t>(sim.nRegisters), nullptr);
+    for (int32_t i = 0; i < sim.nRegisters; ++i) {
         AddRegisterViews(i);
     }
-    pCodeDisplay->LoadCode(wxString::From8BitData(sListing.c_str(), sListing.size()));
+    pCodeDisplay->LoadCode(wxString::From8BitData(sim.sListing.c_str(), sim.sListing.size()));
     ShowCodeLine(0);
     Refresh(true);
     Update();
@@ -56,8 +59,8 @@ void cSimulatorFrame::ShowLoadedSimulation()
 void cSimulatorFrame::BuildVariableRows()
 {
     int row = 0;
-    for (int32_t i = 0; i < nVariables; ++i) {
-        const cVariable* variable = pVariables[i];
+    for (int32_t i = 0; i < sim.nVariables; ++i) {
+        const cVariable* variable = sim.pVariables[i];
         if (!variable->IsShownInGrid()) {
             continue;
         }
@@ -69,9 +72,9 @@ void cSimulatorFrame::BuildVariableRows()
 
 void cSimulatorFrame::BuildMixer()
 {
-    for (int32_t i = 0; i < nSliders; ++i) {
-        const cSliderSetting& setting = pSliderSettings[i];
-        wxStaticText* caption = new wxStaticText(pMixerPanel, wxID_ANY, wxString::From8BitData(io.label[i]),
+    for (int32_t i = 0; i < sim.nSliders; ++i) {
+        const cSliderSetting& setting = sim.pSliderSettings[i];
+        wxStaticText* caption = new wxStaticText(pMixerPanel, wxID_ANY, wxString::From8BitData(sim.io.label[i]),
                                                  wxDefaultPosition, wxDefaultSize, 0, "staticText");
         pSliderLabels.push_back(caption);
         pMixerSizer->Add(caption, 0, wxEXPAND | wxALL, 1);
@@ -94,7 +97,7 @@ void cSimulatorFrame::BuildMixer()
 
 void cSimulatorFrame::AddRegisterViews(int32_t index)
 {
-    cRegister* reg = pRegisters[index];
+    cRegister* reg = sim.pRegisters[index];
     char caption[300];
     std::snprintf(caption, sizeof caption, "[%d] %s", static_cast<int>(index), reg->name);
     pThumbnails->AddThumbnail(reg->Render(), wxString::From8BitData(caption), index);
@@ -103,17 +106,20 @@ void cSimulatorFrame::AddRegisterViews(int32_t index)
     pViewers[index] = viewer;
 }
 
-void cSimulatorFrame::UnloadSimulation(bool keepCore)
+bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 {
-    EndRun();
+    if (!EndRun()) {
+        return false;
+    }
     DestroySimulationWindows();
-    Unload(keepCore);
+    sim.Unload(keepCore);
     // Names, values and lines of a simulation that is gone would only
     // mislead: the grid and the listing show nothing until the next load.
     pVariableGrid->ClearGrid();
     pCodeDisplay->LoadCode(wxString());
     Refresh(true);
     pMixerPanel->Refresh(true);
+    return true;
 }
 
 void cSimulatorFrame::DestroySimulationWindows()

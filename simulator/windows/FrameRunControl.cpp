@@ -17,6 +17,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const char kStatusFinished[] = "Simulating: FINISHED";
@@ -37,22 +40,22 @@ bool cSimulatorFrame::IsWalking() const
 
 void cSimulatorFrame::OnStep(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
-    if (IsRunning()) {
-        EndRun();
+    if (IsRunning() && !EndRun()) {
+        return;
     }
     // A step leaves walking, as it leaves running.
     pWalkTimer->Stop();
-    if (IsProgramEnded(*this)) {
+    if (IsProgramEnded(sim)) {
         wxBell();
         ShowStatus(kStatusFinished);
         return;
     }
     ShowStatus("Simulating: STEPPING...");
     swStep.Start();
-    StepInstructions(*this, *this);
+    StepInstructions(sim, *this);
     long elapsed = swStep.Time();
     if (elapsed != 0) {
         SetStatusText(wxString::Format("Last instruction took approximately %d ms", static_cast<int>(elapsed)));
@@ -65,21 +68,21 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
 
 void cSimulatorFrame::OnWalk(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
-    if (IsRunning()) {
-        EndRun();
+    if (IsRunning() && !EndRun()) {
+        return;
     }
     pWalkTimer->Start(nWalkInterval, wxTIMER_CONTINUOUS);
 }
 
 void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
-    if (IsProgramEnded(*this)) {
+    if (IsProgramEnded(sim)) {
         wxBell();
         ShowStatus(kStatusFinished);
         pWalkTimer->Stop();
@@ -90,7 +93,7 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
     // next tick in; restarted afterwards, so the interval runs from the end
     // of this tick's work.
     pWalkTimer->Stop();
-    RunOneInstruction(*this, *this, false);
+    RunOneInstruction(sim, *this, false);
     FullRedraw();
     UpdateVariableGrid();
     if (!ServiceInterrupt()) {
@@ -103,7 +106,7 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
 
 void cSimulatorFrame::OnRun(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     pWalkTimer->Stop();
@@ -112,18 +115,26 @@ void cSimulatorFrame::OnRun(wxCommandEvent&)
 
 void cSimulatorFrame::StartRun()
 {
-    if (IsRunning() || !BeginRun(*this)) {
+    // A worker that has finished but whose end notice still waits in the
+    // queue is ended here first, so that the press starts the next run.
+    if (IsRunning() && pRunThread->HasFinished()) {
+        EndRun();
+    }
+    if (IsRunning() || !BeginRun(sim)) {
         return;
     }
     bIdle = false;
-    pRunThread = new cSimulatorThread(this, ++nRunSerial);
-    pRunThread->Start(nRunPriority);
+    int serial = ++nRunSerial;
+    pRunThread = new cSimulatorThread(
+        sim, *this, [this](std::function<void()> call) { CallAfter(std::move(call)); },
+        [this, serial] { OnWorkerEnded(serial); });
+    pRunThread->Start(nRunPriority < 50 ? eRunPriority::Lowest : eRunPriority::Highest);
     ShowStatus("Simulating: RUNNING...");
 }
 
 void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
 {
-    if (!IsLoaded()) {
+    if (!sim.IsLoaded()) {
         return;
     }
     pWalkTimer->Stop();
@@ -155,7 +166,7 @@ void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
     if (IsRunning()) {
         pRunThread->Loop().QueueStopper(address);
     } else {
-        pCore->SetPCStopper(address);
+        sim.pCore->SetPCStopper(address);
     }
     StartRun();
 }
@@ -169,14 +180,10 @@ void cSimulatorFrame::ArmRunTo(int32_t row)
 
 void cSimulatorFrame::OnStop(wxCommandEvent&)
 {
-    if (pCore == nullptr) {
+    if (sim.pCore == nullptr) {
         return;
     }
     pWalkTimer->Stop();
-    if (IsRunning()) {
-        pRunThread->End();
-    }
-    UpdateVariableGrid();
     EndRun();
 }
 
@@ -184,23 +191,27 @@ void cSimulatorFrame::OnWorkerEnded(int serial)
 {
     // A notice that arrives after another handler has already ended its run
     // (or from an earlier run) is ignored.
-    if (IsRunning() && pRunThread->Serial() == serial) {
+    if (IsRunning() && serial == nRunSerial) {
         EndRun();
     }
 }
 
-void cSimulatorFrame::EndRun()
+bool cSimulatorFrame::EndRun()
 {
     bool wasRunning = IsRunning();
     if (wasRunning) {
-        pRunThread->End();
+        if (!pRunThread->End()) {
+            // A module that ignores the stop holds the worker; the run ends
+            // when the module returns, through the worker's end notice.
+            return false;
+        }
         // The worker is gone; what it had not yet carried out is done here.
         pRunThread->Loop().CarryOutQueuedCalls(*this);
     }
     SetStatusText(wxEmptyString);
     pWalkTimer->Stop();
-    if (pCore != nullptr) {
-        cRunEnd end = FinishRun(*this);
+    if (sim.pCore != nullptr) {
+        cRunEnd end = FinishRun(sim);
         if (end.bBreakPoint) {
             ShowStatus(kStatusBreakpoint);
             wxBell();
@@ -211,33 +222,48 @@ void cSimulatorFrame::EndRun()
         }
     }
     FullRedraw();
+    // The run may have ended by itself: the grid shows what it computed.
+    UpdateVariableGrid();
     if (wasRunning) {
         delete pRunThread;
         pRunThread = nullptr;
         bIdle = true;
     }
+    return true;
 }
 
 void cSimulatorFrame::EndRunForDestruction()
 {
-    if (IsRunning()) {
-        pRunThread->End();
-        delete pRunThread;
-        pRunThread = nullptr;
-        bIdle = true;
+    if (!IsRunning()) {
+        return;
     }
+    if (!pRunThread->End()) {
+        LeaveWithStrandedWorker();
+    }
+    delete pRunThread;
+    pRunThread = nullptr;
+    bIdle = true;
+}
+
+void cSimulatorFrame::LeaveWithStrandedWorker()
+{
+    // The worker is inside a module call that does not return. It holds the
+    // core and the simulation's records, so none of them can be freed and
+    // the core cannot be unloaded: the process ends here, as the user asked.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void cSimulatorFrame::OnReset(wxCommandEvent&)
 {
-    if (pCore == nullptr) {
+    if (sim.pCore == nullptr) {
         return;
     }
     if (IsRunning()) {
         pRunThread->Loop().QueueReset();
         return;
     }
-    ResetSimulation(*this);
+    ResetSimulation(sim);
     ShowReset();
 }
 
@@ -266,7 +292,9 @@ void cSimulatorFrame::OnOpen(wxCommandEvent&)
 
 void cSimulatorFrame::OnClose(wxCloseEvent& event)
 {
-    EndRun();
+    if (!EndRun()) {
+        LeaveWithStrandedWorker();
+    }
     UnloadSimulation(false);
     DestroyPanels();
     event.Skip();

@@ -22,7 +22,7 @@
 
 cPipeAnswer LookupFrameVariable(const std::string& name)
 {
-    return LookupVariable(gMainFrame, name);
+    return LookupVariable(gMainFrame != nullptr ? &gMainFrame->Simulation() : nullptr, name);
 }
 
 void cSimulatorFrame::StartVariableServer()
@@ -43,7 +43,7 @@ void cSimulatorFrame::CreateSplash()
 
 cSimRegisterViewer* cSimulatorFrame::NewRegisterViewer(int32_t index)
 {
-    return new cSimRegisterViewer(this, this, pRegisters[index], index);
+    return new cSimRegisterViewer(this, this, sim.pRegisters[index], index);
 }
 
 void cSimulatorFrame::ViewerClosed(int slot)
@@ -101,14 +101,14 @@ void cSimulatorFrame::OnLowPriority(wxCommandEvent&)
 
 void cSimulatorFrame::OnSafeMode(wxCommandEvent&)
 {
-    if (pCore == nullptr) {
+    if (sim.pCore == nullptr) {
         return;
     }
     int32_t safeMode = pToolBar->GetToolState(kToolSafeMode) ? 1 : 0;
     if (IsRunning()) {
         pRunThread->Loop().QueueConfigure(safeMode);
     } else {
-        pCore->Configure(safeMode);
+        sim.pCore->Configure(safeMode);
     }
 }
 
@@ -120,7 +120,15 @@ void cSimulatorFrame::OnTile(wxCommandEvent&)
 void cSimulatorFrame::OnSliderScroll(wxScrollEvent& event)
 {
     int index = event.GetId() - kFirstSliderId;
-    if (index >= 0 && index < cIOBlock::kSliders) {
-        io.value[index] = static_cast<float>(event.GetPosition());
+    if (index < 0 || index >= cIOBlock::kSliders) {
+        return;
+    }
+    float value = static_cast<float>(event.GetPosition());
+    // A running core reads the I/O block: the worker writes it between two
+    // instructions.
+    if (IsRunning()) {
+        pRunThread->Loop().QueueSlider(index, value);
+    } else {
+        sim.io.value[index] = value;
     }
 }

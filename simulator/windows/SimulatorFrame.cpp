@@ -53,7 +53,7 @@ wxEND_EVENT_TABLE()
 cSimulatorFrame::cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE | wxVSCROLL | wxHSCROLL,
                           "frame"),
-      cSimulation(std::string())
+      sim(std::string())
 {
     {
         std::lock_guard<std::mutex> lock(gVariableLock);
@@ -74,7 +74,7 @@ cSimulatorFrame::cSimulatorFrame(const wxString& title, const wxPoint& position,
     CreateViews();
     pWalkTimer = new wxTimer(this, kWalkTimerId);
     CreateSplash();
-    bDebugInfo = true;
+    sim.bDebugInfo = true;
 
     CreateMixer();
     CreateVariableGrid();
@@ -125,7 +125,7 @@ void cSimulatorFrame::CreateVariableGrid()
 {
     pGridPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     pVariableGrid = new wxGrid(pGridPanel, wxID_ANY, wxDefaultPosition, wxSize(200, 300), wxWANTS_CHARS, "grid");
-    pVariableGrid->CreateGrid(kMaxVariables, 2, wxGrid::wxGridSelectCells);
+    pVariableGrid->CreateGrid(cSimulation::kMaxVariables, 2, wxGrid::wxGridSelectCells);
     pVariableGrid->EnableEditing(false);
     pVariableGrid->SetColLabelValue(0, "Variable");
     pVariableGrid->SetColLabelValue(1, "Value");

@@ -1,12 +1,14 @@
 // cSimulatorFrame - the simulator's one window.
 //
-// The frame is the loaded simulation (cSimulation holds its records, core
-// binding, binary code and current instruction) and the run host that shows
-// what running it asks for; it adds the windows: toolbar, thumbnail column,
-// splash panel, the MDI client area with the register viewers, listing,
-// mixer with the sliders and the variable grid. Driving the core is the
-// model's (Stepping.h, RunLoop.h, RunSession.h, Interrupts.h); the handlers
-// here decide when, and draw the results.
+// The frame owns the loaded simulation (a cSimulation: records, core
+// binding, binary code and current instruction; Simulation.h says which
+// thread may touch what) and is the run host that shows what running it asks
+// for; it adds the windows: toolbar, thumbnail column, splash panel, the MDI
+// client area with the register viewers, listing, mixer with the sliders and
+// the variable grid. Driving the core is the model's (Stepping.h, RunLoop.h,
+// RunSession.h, Interrupts.h); the handlers here decide when, and draw the
+// results. A run's worker is handed the simulation and a run host, never the
+// frame.
 #ifndef OLVEN_SIMULATOR_SIMULATORFRAME_H
 #define OLVEN_SIMULATOR_SIMULATORFRAME_H
 
@@ -61,19 +63,30 @@ enum eFrameId {
 
 extern const char kSimulatorVersion[];
 
-class cSimulatorFrame : public wxAuiMDIParentFrame, public cSimulation, public cRunHost, public cViewerHost {
+class cSimulatorFrame : public wxAuiMDIParentFrame, public cRunHost, public cViewerHost {
 public:
     cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size);
     ~cSimulatorFrame() override;
 
+    // The loaded simulation. Its records change only on the GUI thread, by
+    // loading and unloading, while no worker exists.
+    cSimulation& Simulation() { return sim; }
+    const cSimulation& Simulation() const { return sim; }
+
     // Loading (FrameLoad.cpp).
     void LoadFile(const std::string& path);
     void LoadSimulation(std::string path);
-    void UnloadSimulation(bool keepCore);
+    // False, unloading nothing, while a worker that cannot be ended holds
+    // the simulation.
+    bool UnloadSimulation(bool keepCore);
 
     // Run control (FrameRunControl.cpp).
     void ArmRunTo(int32_t row);
-    void EndRun();
+    // Ends a run (waiting for its worker a bounded time), makes the core's
+    // end-of-run calls and redraws everything, grid included. False, doing
+    // nothing more, when the worker is held by a module that does not
+    // return: the run then ends when the worker's end notice arrives.
+    bool EndRun();
     void OnStep(wxCommandEvent& event);
     void OnWalk(wxCommandEvent& event);
     void OnWalkTimer(wxTimerEvent& event);
@@ -103,6 +116,8 @@ public:
 
     // cViewerHost: the user closed a viewer.
     void ViewerClosed(int slot) override;
+    // cRunHost: a redraw the GUI thread asked of a running worker.
+    void RedrawViews() override;
 
     // The worker's end notice (SimulatorThread.cpp): ends the run whose
     // serial it carries, if that run is still the current one.
@@ -180,8 +195,15 @@ private:
     void StartRun();
     // Ends a worker without showing anything, for a frame going away.
     void EndRunForDestruction();
+    // Ends the process at once: the only way out while a worker is stuck in
+    // a module with the core and the records.
+    [[noreturn]] static void LeaveWithStrandedWorker();
+    // The GUI thread may draw registers now: no worker runs the core, or it
+    // waits for this thread in a request.
+    bool RegistersAtRest() const override;
     void ShowStatus(const char* text);
 
+    cSimulation sim;
     int nRunSerial = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -46,16 +46,24 @@ TEST(GuiRequestChannelTest, RequestRunsOnTheGuiThreadWhileTheWorkerWaits)
     std::atomic<bool> returned{false};
     std::thread::id ranOn;
     bool answer = false;
+    bool servingDuringTheRequest = false;
     std::thread worker([&] {
-        answer = channel.Call([&] { ranOn = std::this_thread::get_id(); });
+        answer = channel.Call([&] {
+            ranOn = std::this_thread::get_id();
+            servingDuringTheRequest = channel.IsServing();
+        });
         returned = true;
     });
     gui.WaitForPost();
     EXPECT_FALSE(returned);
+    EXPECT_FALSE(channel.IsServing());
     channel.ServePending();
     worker.join();
     EXPECT_TRUE(answer);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+    // The GUI thread may draw everything while it serves: the worker waits.
+    EXPECT_TRUE(servingDuringTheRequest);
+    EXPECT_FALSE(channel.IsServing());
 }
 
 TEST(GuiRequestChannelTest, CancelDropsARequestThatHasNotBegun)

@@ -249,3 +249,33 @@ TEST(RegisterTest, ClearZeroesAndMarksDirty)
     EXPECT_TRUE(reg.dirty);
     EXPECT_EQ(reg.data->Get(1, 1), 0.0f);
 }
+
+// A register drawn row by row gives each value the colour that the palette
+// gives it alone: at the range's ends, just inside and outside them, at
+// every step of the ramp, for infinities and NaN, and in the last pixels of
+// a row whose length is not a multiple of four.
+TEST(PaletteRowTest, EveryPaletteDrawsRowsAsItColoursSingleValues)
+{
+    std::vector<float> values = {kNaN, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 0.0f, -0.0f};
+    for (float bound : {-130.0f, -128.0f, -100.0f, 0.0f, 1.0f, 2.0f, 100.0f, 127.0f, 255.0f, 256.0f}) {
+        values.push_back(bound);
+        values.push_back(std::nextafter(bound, -1000.0f));
+        values.push_back(std::nextafter(bound, 1000.0f));
+    }
+    for (float v = -131.0f; v < 260.0f; v += 0.0625f) {
+        values.push_back(v);
+    }
+    values.push_back(kNaN); // an odd tail
+    for (int palette : {0, 1, 2, 3}) {
+        std::vector<cRGB> drawn = DrawRow(palette, values);
+        ASSERT_EQ(drawn.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            uint8_t expected[3];
+            ThePalette().Colour(static_cast<double>(values[i]), expected);
+            ASSERT_EQ(drawn[i].r, expected[0]) << "palette " << palette << " value " << values[i];
+            ASSERT_EQ(drawn[i].g, expected[1]) << "palette " << palette << " value " << values[i];
+            ASSERT_EQ(drawn[i].b, expected[2]) << "palette " << palette << " value " << values[i];
+        }
+    }
+}

@@ -239,6 +239,31 @@ TEST_F(RunControlTest, QueuedStopperAndSafeModeAreMadeBeforeTheNextInstruction)
     EXPECT_NE(core.Log().find("SetPCStopper(-1)"), std::string::npos);
 }
 
+TEST_F(RunControlTest, SliderMovesAndRedrawsAskedForDuringARunAreMadeBetweenInstructions)
+{
+    Load({kNop, kEnd});
+    cRunLoop loop(sim, host);
+    loop.QueueSlider(4, 42.0f);
+    // Many presses before the worker gets to them cost one redraw.
+    loop.QueueRedraw();
+    loop.QueueRedraw();
+    loop.QueueRedraw();
+    loop.Run();
+    EXPECT_EQ(sim.io.value[4], 42.0f);
+    EXPECT_EQ(host.redraws, 1);
+    loop.QueueRedraw();
+    loop.CarryOutQueuedCalls(host);
+    EXPECT_EQ(host.redraws, 2);
+}
+
+TEST_F(RunControlTest, ReleasingWaitingModulesTellsTheCoreTheRunStops)
+{
+    Load({kNop, kEnd});
+    cRunLoop loop(sim, host);
+    loop.ReleaseWaitingModules();
+    EXPECT_EQ(core.Log(), "StopModulesThreadRun(0);");
+}
+
 namespace {
 
 // Asks for a reset the first time the core shows a register, as Reset

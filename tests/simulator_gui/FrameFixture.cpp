@@ -43,7 +43,7 @@ std::string BinDir()
 void FrameTest::SetUp()
 {
     frame = new cSimulatorFrame("OLVEN Simulator - 0.7.1 []", wxPoint(50, 50), wxSize(800, 600));
-    frame->sProgramDir = BinDir();
+    frame->Simulation().sProgramDir = BinDir();
 }
 
 void FrameTest::TearDown()
@@ -69,7 +69,7 @@ std::string FrameTest::Compile(const std::string& name, const std::string& body)
 void FrameTest::CompileAndLoad(const std::string& name, const std::string& body)
 {
     frame->LoadFile(Compile(name, body));
-    ASSERT_TRUE(frame->IsLoaded());
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
 }
 
 bool FrameTest::PumpUntil(const std::function<bool()>& done)
@@ -112,9 +112,9 @@ std::string FrameTest::Status() const
 
 float FrameTest::Variable(const std::string& name) const
 {
-    for (int32_t i = 0; i < frame->nVariables; ++i) {
-        if (frame->pVariables[i]->GetName() == name) {
-            return frame->pVariables[i]->value;
+    for (int32_t i = 0; i < frame->Simulation().nVariables; ++i) {
+        if (frame->Simulation().pVariables[i]->GetName() == name) {
+            return frame->Simulation().pVariables[i]->value;
         }
     }
     ADD_FAILURE() << "no variable " << name;

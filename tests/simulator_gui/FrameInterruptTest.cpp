@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrameTest, ShowMessageShowsThatEntryOfTheStringTable)
 {
     CompileAndLoad("interrupts", kScript);
-    auto entry = std::find(frame->pStrings.begin(), frame->pStrings.end(), "second text");
-    ASSERT_NE(entry, frame->pStrings.end());
-    frame->ServeInterrupt(ShowMessage, static_cast<int32_t>(entry - frame->pStrings.begin()));
+    auto entry = std::find(frame->Simulation().pStrings.begin(), frame->Simulation().pStrings.end(), "second text");
+    ASSERT_NE(entry, frame->Simulation().pStrings.end());
+    frame->ServeInterrupt(ShowMessage, static_cast<int32_t>(entry - frame->Simulation().pStrings.begin()));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].caption, "Message");
     EXPECT_EQ(dialogs.boxes[0].text, "second text");
@@ -92,18 +92,18 @@ TEST_F(FrameTest, ShowMessageShowsThatEntryOfTheStringTable)
 TEST_F(FrameTest, SetSliderMovesTheSliderToItsTruncatedValue)
 {
     CompileAndLoad("interrupts", kScript);
-    frame->io.value[1] = 42.7f;
+    frame->Simulation().io.value[1] = 42.7f;
     frame->ServeInterrupt(SetSlider, 1);
     EXPECT_EQ(frame->pSliders[1]->GetValue(), 42);
     EXPECT_EQ(frame->pSliders[0]->GetValue(), 50);
-    EXPECT_FLOAT_EQ(frame->io.value[1], 42.7f) << "the block keeps the core's value";
+    EXPECT_FLOAT_EQ(frame->Simulation().io.value[1], 42.7f) << "the block keeps the core's value";
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // Values no slider can show end at its range.
-    frame->io.value[1] = 1e30f;
+    frame->Simulation().io.value[1] = 1e30f;
     frame->ServeInterrupt(SetSlider, 1);
     EXPECT_EQ(frame->pSliders[1]->GetValue(), 100);
-    frame->io.value[1] = std::nanf("");
+    frame->Simulation().io.value[1] = std::nanf("");
     frame->ServeInterrupt(SetSlider, 1);
     EXPECT_EQ(frame->pSliders[1]->GetValue(), 0);
 }
@@ -179,7 +179,7 @@ TEST_F(FrameTest, TileShowsEveryOpenViewerOneAboveTheOther)
 TEST_F(FrameTest, RefreshVariablesUpdatesTheGrid)
 {
     CompileAndLoad("vars", "a = 1\nb = 2\nend\n");
-    frame->pVariables[1]->value = 2.5f;
+    frame->Simulation().pVariables[1]->value = 2.5f;
     frame->ServeInterrupt(RefreshVariables, 0);
     EXPECT_EQ(GridCell(1, 1), "2.500000");
 }
@@ -192,7 +192,7 @@ TEST_F(FrameTest, AMessageDuringARunIsShownAndStopsTheRun)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].caption, "Message");
     EXPECT_EQ(dialogs.boxes[0].text, "first text");
-    EXPECT_EQ(frame->nPC, 1);
+    EXPECT_EQ(frame->Simulation().nPC, 1);
     EXPECT_EQ(Status(), "") << "neither a breakpoint nor the end";
 }
 

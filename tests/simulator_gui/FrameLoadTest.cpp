@@ -49,7 +49,7 @@ TEST_F(FrameTest, ALoadBuildsGridMixerThumbnailsViewersAndListing)
     EXPECT_EQ(bias->GetMax(), 10);
     EXPECT_EQ(bias->GetValue(), -3);
     EXPECT_EQ(frame->pSliderLabels[0]->GetLabel(), "gain:");
-    EXPECT_EQ(frame->io.value[1], -3.0f);
+    EXPECT_EQ(frame->Simulation().io.value[1], -3.0f);
     EXPECT_TRUE(frame->pMixerPanel->IsShown());
 
     const auto& thumbnails = frame->pThumbnails->GetThumbnails();
@@ -84,8 +84,8 @@ TEST_F(FrameTest, AReloadRebuildsTheWindowsOfTheSameFile)
     frame->ShowRegisterViewer(1);
     Press(kToolStep);
     Press(kToolReload);
-    ASSERT_TRUE(frame->IsLoaded());
-    EXPECT_EQ(frame->nPC, 0);
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+    EXPECT_EQ(frame->Simulation().nPC, 0);
     EXPECT_EQ(frame->pSliders.size(), 2u);
     EXPECT_EQ(frame->pThumbnails->GetThumbnails().size(), 2u);
     EXPECT_FALSE(frame->pViewers[1]->IsOpen()) << "the viewers are new and hidden";
@@ -113,8 +113,8 @@ TEST_P(FailedLoadTest, ShowsItsBoxAndLeavesNothingLoaded)
     EXPECT_EQ(dialogs.boxes[0].caption, "Error");
     EXPECT_EQ(dialogs.boxes[0].text.rfind(c.message, 0), 0u) << dialogs.boxes[0].text;
     EXPECT_FALSE(dialogs.boxes[0].hasParent);
-    EXPECT_FALSE(frame->IsLoaded());
-    EXPECT_EQ(frame->nVariables, 0);
+    EXPECT_FALSE(frame->Simulation().IsLoaded());
+    EXPECT_EQ(frame->Simulation().nVariables, 0);
     EXPECT_TRUE(frame->pSliders.empty());
     EXPECT_TRUE(frame->pSliderLabels.empty());
     EXPECT_TRUE(frame->pViewers.empty());
@@ -145,24 +145,24 @@ TEST_F(FrameTest, AMissingCoreIsReportedAndTheNextFileBindsAgain)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].caption, "Error");
     EXPECT_EQ(dialogs.boxes[0].text, "Could not load simulation core!");
-    EXPECT_EQ(frame->pCore, nullptr);
-    EXPECT_TRUE(frame->bFirstLoad);
+    EXPECT_EQ(frame->Simulation().pCore, nullptr);
+    EXPECT_TRUE(frame->Simulation().bFirstLoad);
     Press(kToolReset);
     Press(kToolStop);
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 
     CompileAndLoad("declarations", kDeclarations);
-    EXPECT_NE(frame->pCore, nullptr);
-    EXPECT_FALSE(frame->bFirstLoad);
+    EXPECT_NE(frame->Simulation().pCore, nullptr);
+    EXPECT_FALSE(frame->Simulation().bFirstLoad);
 }
 
 TEST_F(FrameTest, ClosingAfterAFailedLoadFreesNothingTwice)
 {
     CompileAndLoad("declarations", kDeclarations);
     frame->LoadFile(folder.WithSlash() + "missing.olven");
-    ASSERT_FALSE(frame->IsLoaded());
+    ASSERT_FALSE(frame->Simulation().IsLoaded());
     EXPECT_TRUE(frame->Close(true));
-    EXPECT_EQ(frame->pCore, nullptr) << "closing releases the core binding";
+    EXPECT_EQ(frame->Simulation().pCore, nullptr) << "closing releases the core binding";
     frame = nullptr; // destroyed when the application is next idle
 }
 
@@ -171,12 +171,12 @@ TEST_F(FrameTest, OpenLoadsTheFileChosenInTheDialog)
     std::string path = Compile("declarations", kDeclarations);
     Press(kToolOpen);
     EXPECT_EQ(dialogs.nFileDialogs, 1);
-    EXPECT_FALSE(frame->IsLoaded()) << "cancelled";
+    EXPECT_FALSE(frame->Simulation().IsLoaded()) << "cancelled";
     EXPECT_TRUE(frame->sCurrentFile.empty());
 
     dialogs.sOpenPath = path;
     Press(kToolOpen);
-    EXPECT_TRUE(frame->IsLoaded());
+    EXPECT_TRUE(frame->Simulation().IsLoaded());
     EXPECT_EQ(frame->sCurrentFile, path);
     EXPECT_EQ(frame->pSliders.size(), 2u);
 }

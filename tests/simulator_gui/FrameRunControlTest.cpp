@@ -44,7 +44,7 @@ TEST_F(FrameTest, StepExecutesOneInstructionAndHighlightsTheNextLine)
 {
     CompileAndLoad("three", kThreeLines);
     Press(kToolStep);
-    EXPECT_EQ(frame->nPC, 1);
+    EXPECT_EQ(frame->Simulation().nPC, 1);
     EXPECT_EQ(Variable("a"), 1.0f);
     EXPECT_EQ(frame->pCodeDisplay->GetCurrentPC(), 1);
     EXPECT_EQ(frame->pCodeDisplay->GetHighlightRow(), RowOfAddress(*frame->pCodeDisplay, 1));
@@ -63,11 +63,11 @@ TEST_F(FrameTest, StepAfterTheEndOnlyReportsFinished)
     for (int i = 0; i < 3; ++i) {
         Press(kToolStep);
     }
-    int32_t pc = frame->nPC;
+    int32_t pc = frame->Simulation().nPC;
     frame->SetStatusText("before");
     Press(kToolStep);
     EXPECT_EQ(Status(), "Simulating: FINISHED");
-    EXPECT_EQ(frame->nPC, pc);
+    EXPECT_EQ(frame->Simulation().nPC, pc);
 }
 
 TEST_F(FrameTest, RunGoesToTheEndOnTheWorkerAndReportsFinished)
@@ -80,7 +80,7 @@ TEST_F(FrameTest, RunGoesToTheEndOnTheWorkerAndReportsFinished)
     EXPECT_EQ(Variable("i"), 1000.0f);
     EXPECT_EQ(frame->pRunThread, nullptr);
     // The end redraws the listing at the last instruction.
-    EXPECT_EQ(frame->pCodeDisplay->GetCurrentPC(), frame->nPC);
+    EXPECT_EQ(frame->pCodeDisplay->GetCurrentPC(), frame->Simulation().nPC);
 
     // A second Run after the end does nothing.
     frame->SetStatusText("after");
@@ -96,7 +96,7 @@ TEST_F(FrameTest, RunToTheSelectedRowStopsThereWithABreakpoint)
     Press(kToolRunTo);
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
-    EXPECT_EQ(frame->nPC, 5);
+    EXPECT_EQ(frame->Simulation().nPC, 5);
     EXPECT_EQ(Variable("i"), 1000.0f);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -122,7 +122,7 @@ TEST_F(FrameTest, RunToRefusesRowsWithoutAnAddress)
         EXPECT_EQ(dialogs.boxes[i].style & (wxICON_MASK | wxOK), wxICON_INFORMATION | wxOK);
     }
     EXPECT_TRUE(frame->bIdle);
-    EXPECT_EQ(frame->nPC, 0);
+    EXPECT_EQ(frame->Simulation().nPC, 0);
 }
 
 TEST_F(FrameTest, AnArmedRowServesTheNextRunToAndEveryReload)
@@ -130,10 +130,10 @@ TEST_F(FrameTest, AnArmedRowServesTheNextRunToAndEveryReload)
     std::string path = Compile("loop", kLoop);
     frame->LoadFile(path);
     frame->ArmRunTo(static_cast<int32_t>(RowOfAddress(*frame->pCodeDisplay, 5)));
-    EXPECT_EQ(frame->nPC, 0) << "arming runs nothing";
+    EXPECT_EQ(frame->Simulation().nPC, 0) << "arming runs nothing";
     Press(kToolRunTo);
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(frame->nPC, 5);
+    EXPECT_EQ(frame->Simulation().nPC, 5);
 
     // Consumed: without a selection the next Run To has no row.
     Press(kToolRunTo);
@@ -142,7 +142,7 @@ TEST_F(FrameTest, AnArmedRowServesTheNextRunToAndEveryReload)
 
     Press(kToolReload);
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(frame->nPC, 5);
+    EXPECT_EQ(frame->Simulation().nPC, 5);
     EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
 }
 
@@ -197,7 +197,7 @@ TEST_F(FrameTest, AStepEndsAWalk)
 {
     CompileAndLoad("endless", kEndless);
     Press(kToolWalk);
-    ASSERT_TRUE(PumpUntil([this] { return frame->nPC > 1; }));
+    ASSERT_TRUE(PumpUntil([this] { return frame->Simulation().nPC > 1; }));
     Press(kToolStep);
     EXPECT_FALSE(frame->IsWalking());
 }
@@ -208,7 +208,7 @@ TEST_F(FrameTest, WalkStopsAtABreakpoint)
     Press(kToolWalk);
     ASSERT_TRUE(PumpUntil([this] { return !frame->IsWalking(); }));
     EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
-    EXPECT_EQ(frame->nPC, 2);
+    EXPECT_EQ(frame->Simulation().nPC, 2);
 }
 
 TEST_F(FrameTest, ResetClearsRegistersVariablesAndTheAddress)
@@ -216,17 +216,17 @@ TEST_F(FrameTest, ResetClearsRegistersVariablesAndTheAddress)
     CompileAndLoad("reset", "!create_reg('r', 4, 4)\nreg[r] = 5\nx = 7\nend\n");
     Press(kToolStep);
     Press(kToolStep);
-    ASSERT_EQ(frame->pRegisters[0]->data->Get(1, 1), 5.0f);
+    ASSERT_EQ(frame->Simulation().pRegisters[0]->data->Get(1, 1), 5.0f);
     ASSERT_EQ(Variable("x"), 7.0f);
     Press(kToolReset);
-    EXPECT_EQ(frame->nPC, 0);
-    EXPECT_EQ(frame->pRegisters[0]->data->Get(1, 1), 0.0f);
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    EXPECT_EQ(frame->Simulation().pRegisters[0]->data->Get(1, 1), 0.0f);
     EXPECT_EQ(Variable("x"), 0.0f);
     EXPECT_EQ(GridCell(0, 1), "0.000000");
     EXPECT_EQ(frame->pCodeDisplay->GetCurrentPC(), 0);
     // The program runs again from the start.
     Press(kToolStep);
-    EXPECT_EQ(frame->nPC, 1);
+    EXPECT_EQ(frame->Simulation().nPC, 1);
 }
 
 TEST_F(FrameTest, ResetDuringARunRestartsTheRunFromAddressZero)
@@ -268,7 +268,7 @@ TEST_F(FrameTest, ARuntimeErrorShowsItsBoxAndTheStepGoesOn)
     EXPECT_EQ(dialogs.boxes[0].text, "Cannot Find Resource! - Line: 2\nA resource has been accessed that does not exist.");
     EXPECT_EQ(dialogs.boxes[0].style & wxICON_MASK, wxICON_ERROR);
     EXPECT_FALSE(dialogs.boxes[0].hasParent);
-    EXPECT_EQ(frame->nPC, 2);
+    EXPECT_EQ(frame->Simulation().nPC, 2);
 }
 
 TEST_F(FrameTest, ARuntimeErrorDuringARunIsShownByTheGuiThread)
@@ -289,7 +289,7 @@ TEST_F(FrameTest, ClosingDuringARunEndsItAndClosesTheFrame)
     ASSERT_TRUE(PumpUntil([this] { return Variable("i") > 10.0f; }));
     EXPECT_TRUE(frame->Close(true));
     EXPECT_TRUE(frame->bIdle);
-    EXPECT_EQ(frame->pCore, nullptr);
-    EXPECT_EQ(frame->nVariables, 0);
+    EXPECT_EQ(frame->Simulation().pCore, nullptr);
+    EXPECT_EQ(frame->Simulation().nVariables, 0);
     frame = nullptr; // destroyed when the application is next idle
 }

@@ -20,7 +20,7 @@ TEST_F(FrameTest, ScreenshotOfTheEdgeDetectionExample)
 
     frame->SetSize(0, 0, 1600, 1000);
     frame->LoadFile(folder.WithSlash() + "edge_detect.olven");
-    ASSERT_TRUE(frame->IsLoaded());
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
     for (int i = 0; i < 6; ++i) {
         Press(kToolStep);
     }

@@ -36,7 +36,7 @@ TEST_F(FrameTest, SafeModeWithoutACoreOnlyChangesTheTool)
 {
     Press(kToolSafeMode);
     EXPECT_FALSE(frame->pToolBar->GetToolState(kToolSafeMode));
-    EXPECT_EQ(frame->pCore, nullptr);
+    EXPECT_EQ(frame->Simulation().pCore, nullptr);
 }
 
 TEST_F(FrameTest, LowPriorityFlipsThePriorityOfTheNextRun)
@@ -85,11 +85,11 @@ TEST_F(FrameTest, MovingASliderStoresItsPositionInTheIOBlockOnly)
         wxScrollEvent event(type, kFirstSliderId + 3, 40);
         event.SetEventObject(frame->pSliders[3]);
         frame->pSliders[3]->GetEventHandler()->ProcessEvent(event);
-        EXPECT_EQ(frame->io.value[3], 40.0f);
-        frame->io.value[3] = 4.0f;
+        EXPECT_EQ(frame->Simulation().io.value[3], 40.0f);
+        frame->Simulation().io.value[3] = 4.0f;
     }
-    EXPECT_EQ(frame->io.value[0], 1.0f);
-    EXPECT_EQ(frame->io.value[2], 3.0f);
+    EXPECT_EQ(frame->Simulation().io.value[0], 1.0f);
+    EXPECT_EQ(frame->Simulation().io.value[2], 3.0f);
 }
 
 // The children's rectangles for a client area of w x h, as the layout

@@ -3,6 +3,7 @@
 #include "Array.h"
 #include "OwnedText.h"
 #include "Palette.h"
+#include "PaletteRows.h"
 
 #include <wx/image.h>
 
@@ -81,7 +82,9 @@ void cRegister::Clear()
 
 wxImage* cRegister::Render()
 {
-    if (!dirty) {
+    // A colour register is drawn from other registers' arrays, and a write to
+    // those marks only their own records: its picture is always redrawn.
+    if (!dirty && !colour) {
         return image;
     }
     if (image->IsOk()) {
@@ -97,7 +100,7 @@ wxImage* cRegister::Render()
 
 void cRegister::DrawThroughPalette()
 {
-    const cPalette& palette = ThePalette();
+    const cPaletteRowPainter painter(ThePalette());
     uint32_t width = std::min<uint32_t>(data->width, static_cast<uint32_t>(image->GetWidth()));
     uint32_t height = std::min<uint32_t>(data->height, static_cast<uint32_t>(image->GetHeight()));
     unsigned char* pixels = image->GetData();
@@ -107,10 +110,7 @@ void cRegister::DrawThroughPalette()
     }
     for (uint32_t y = 0; y < height; ++y) {
         const float* row = data->data + static_cast<size_t>(y) * data->width;
-        unsigned char* out = pixels + static_cast<size_t>(y) * imageWidth * 3;
-        for (uint32_t x = 0; x < width; ++x) {
-            palette.Colour(static_cast<double>(row[x]), out + 3 * x);
-        }
+        painter.Paint(row, width, pixels + static_cast<size_t>(y) * imageWidth * 3);
     }
 }
 

@@ -22,8 +22,10 @@ public:
     cRegister(const cRegister&) = delete;
     cRegister& operator=(const cRegister&) = delete;
 
-    // The register's own picture, redrawn first when dirty. The register
-    // keeps ownership.
+    // The register's own picture, redrawn first when dirty or a colour
+    // register. The register keeps ownership. Reads `colour`, the planes and
+    // `dirty`, which a running core changes: only the thread that drives the
+    // core, or one that it waits for, may call it.
     wxImage* Render();
 
     // A new grey picture of the contents, independent of the palette; the

@@ -33,7 +33,9 @@ void cGuiRequestChannel::ServePending()
         request = std::move(fnPending);
         fnPending = nullptr;
     }
+    bServing = true;
     request();
+    bServing = false;
     {
         std::lock_guard<std::mutex> lock(mLock);
         bDone = true;

@@ -30,6 +30,11 @@ public:
     // GUI thread, while ending the worker.
     void Cancel();
 
+    // GUI thread: a request is being carried out and the worker waits for
+    // it, so the core is not running. (Only the GUI thread writes
+    // bCancelled, so it may read it without the lock.)
+    bool IsServing() const { return bServing && !bCancelled; }
+
 private:
     std::function<void()> fnWakeGui;
     std::mutex mLock;
@@ -37,6 +42,7 @@ private:
     std::function<void()> fnPending;
     bool bDone = false;
     bool bCancelled = false;
+    bool bServing = false; // GUI thread only
 };
 
 #endif

@@ -23,6 +23,11 @@ void cHeadlessRunHost::ShowReset()
     ++resets;
 }
 
+void cHeadlessRunHost::RedrawViews()
+{
+    ++redraws;
+}
+
 cRunEnd RunHeadless(cSimulation& sim, cHeadlessRunHost& host)
 {
     if (BeginRun(sim)) {

@@ -22,12 +22,14 @@ public:
     void RedrawRegister(int32_t pc, int32_t index) override;
     void ServeInterrupt(CoreInterruptId id, int32_t argument) override;
     void ShowReset() override;
+    void RedrawViews() override;
 
     std::vector<int32_t> runtimeErrors;    // pc of each runtime-error box
     std::vector<bool> macroErrors;         // whether each box had the macro text
     std::vector<int32_t> redrawnRegisters; // index of each requested redraw
     std::vector<cInterrupt> interrupts;
     int resets = 0;
+    int redraws = 0;
 };
 
 // A whole Run on the calling thread: BeginRun, the run loop, FinishRun. A

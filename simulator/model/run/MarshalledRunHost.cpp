@@ -26,3 +26,8 @@ void cMarshalledRunHost::ShowReset()
 {
     channel.Call([this] { gui.ShowReset(); });
 }
+
+void cMarshalledRunHost::RedrawViews()
+{
+    channel.Call([this] { gui.RedrawViews(); });
+}

@@ -16,6 +16,7 @@ public:
     void RedrawRegister(int32_t pc, int32_t index) override;
     void ServeInterrupt(CoreInterruptId id, int32_t argument) override;
     void ShowReset() override;
+    void RedrawViews() override;
 
 private:
     cGuiRequestChannel& channel;

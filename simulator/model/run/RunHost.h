@@ -31,6 +31,11 @@ public:
     // After a reset: redraw every register, the thumbnails, the variable
     // grid and the listing at address 0.
     virtual void ShowReset() = 0;
+
+    // Asked for by the GUI thread during a run (a display toggle, a click in
+    // a viewer): mark every register dirty and redraw every register, open
+    // viewer and thumbnail, between two instructions.
+    virtual void RedrawViews() = 0;
 };
 
 #endif

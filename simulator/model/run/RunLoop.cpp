@@ -33,10 +33,21 @@ void cRunLoop::Run()
     core.StopModulesThreadRun(0);
 }
 
-void cRunLoop::Queue(eCall call, int32_t argument)
+void cRunLoop::ReleaseWaitingModules()
+{
+    sim.pCore->StopModulesThreadRun(0);
+}
+
+void cRunLoop::Queue(eCall call, int32_t argument, float value)
 {
     std::lock_guard<std::mutex> lock(mQueue);
-    qCoreCalls.push_back({call, argument});
+    if (call == eCall::Redraw) {
+        if (bRedrawQueued) {
+            return;
+        }
+        bRedrawQueued = true;
+    }
+    qCoreCalls.push_back({call, argument, value});
 }
 
 void cRunLoop::QueueStopper(int32_t address)
@@ -54,12 +65,23 @@ void cRunLoop::QueueReset()
     Queue(eCall::Reset, 0);
 }
 
+void cRunLoop::QueueSlider(int32_t index, float value)
+{
+    Queue(eCall::Slider, index, value);
+}
+
+void cRunLoop::QueueRedraw()
+{
+    Queue(eCall::Redraw, 0);
+}
+
 void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
 {
     std::deque<cQueuedCall> calls;
     {
         std::lock_guard<std::mutex> lock(mQueue);
         calls.swap(qCoreCalls);
+        bRedrawQueued = false;
     }
     for (const cQueuedCall& queued : calls) {
         switch (queued.call) {
@@ -72,6 +94,12 @@ void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
         case eCall::Reset:
             ResetSimulation(sim);
             effects.ShowReset();
+            break;
+        case eCall::Slider:
+            sim.io.value[queued.argument] = queued.value;
+            break;
+        case eCall::Redraw:
+            effects.RedrawViews();
             break;
         }
     }

@@ -19,7 +19,14 @@ public:
     virtual void ViewerClosed(int slot) = 0;
 
     // Mark every register dirty, re-render it and update every open viewer.
+    // During a run the host has this done between two instructions.
     virtual void RedrawAllRegisters() = 0;
+
+    // Whether a viewer may read a register's picture fields (`colour`, the
+    // planes, `dirty`) and draw its picture now: false while the core runs on
+    // another thread, which may change them. Register contents may be read
+    // at any time.
+    virtual bool RegistersAtRest() const { return true; }
 
 protected:
     ~cViewerHost() = default;

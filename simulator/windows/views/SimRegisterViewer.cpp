@@ -71,7 +71,7 @@ std::string ValuesText(const cArray& array, char separator)
     return text;
 }
 
-void SaveRegister(cRegister& reg, bool raw, const wxString& path, eSaveFormat format)
+void SaveRegister(cRegister& reg, bool raw, const wxString& path, eSaveFormat format, bool drawNow)
 {
     wxBitmapType type;
     switch (format) {
@@ -86,7 +86,8 @@ void SaveRegister(cRegister& reg, bool raw, const wxString& path, eSaveFormat fo
         std::unique_ptr<wxImage> picture(reg.RenderRaw());
         SavePicture(*picture, path, type);
     } else {
-        SavePicture(*reg.Render(), path, type);
+        // While the core runs, the picture as last drawn.
+        SavePicture(drawNow ? *reg.Render() : *reg.image, path, type);
     }
 }
 
@@ -160,10 +161,12 @@ void cSimRegisterViewer::UpdateView()
         SetTitle(PointAnalysisTitle(pRegister->name, nPointX, nPointY, value));
     }
     pPanel->SetArray(pRegister->data);
-    if (pRegister->colour) {
-        pPanel->pColourImage = pRegister->Render();
-    } else {
-        pPanel->pColourImage = nullptr;
+    // While the core runs, the viewer keeps showing the kind of picture it
+    // last drew; the frame has it updated between two instructions.
+    if (pFrame->RegistersAtRest()) {
+        pPanel->pColourImage = pRegister->colour ? pRegister->Render() : nullptr;
+    }
+    if (pPanel->pColourImage == nullptr) {
         pPanel->SetNumeric(bNumericView);
     }
     pPanel->Refresh(false);
@@ -231,5 +234,5 @@ void cSimRegisterViewer::AskAndSave(bool raw)
         // given without it (a modal-dialog hook) is kept as folder and name.
         path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     }
-    SaveRegister(*pRegister, raw, path, SaveFormatForFilter(dialog.GetFilterIndex()));
+    SaveRegister(*pRegister, raw, path, SaveFormatForFilter(dialog.GetFilterIndex()), pFrame->RegistersAtRest());
 }

@@ -36,7 +36,9 @@ eSaveFormat SaveFormatForFilter(int filterIndex);
 // colours, or the colour planes) or, when `raw`, the grey raw image; DAT and
 // CSV write the register's values whichever picture was asked for. A failure
 // is reported through the library's log, as the image handlers report theirs.
-void SaveRegister(cRegister& reg, bool raw, const wxString& path, eSaveFormat format);
+// Without drawNow (the core is running) the display image is saved as last
+// drawn.
+void SaveRegister(cRegister& reg, bool raw, const wxString& path, eSaveFormat format, bool drawNow = true);
 
 // The values of `array`, one line per row, separated by `separator`, each
 // printed as the shortest text that reads back as the same float.

@@ -1,0 +1,286 @@
+// The worker thread against the GUI thread: drawing while the core changes
+// a register's kind, stopping a run whose module waits, a Run pressed before
+// the end notice arrives, what the end of a run shows, many runs in a row,
+// and the run thread's scheduling.
+#include "FrameFixture.h"
+
+#include "Array.h"
+#include "ArrayPanel.h"
+#include "Register.h"
+#include "SimRegisterViewer.h"
+#include "SimulatorThread.h"
+#include "WaitModule.h"
+
+#include <wx/image.h>
+
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The waiting plug-in as the core has loaded it.
+class cLoadedWaitModule {
+public:
+    cLoadedWaitModule() : handle(dlopen(WAIT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD)) {}
+    ~cLoadedWaitModule()
+    {
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+    }
+    bool IsLoaded() const { return handle != nullptr; }
+    int Waiting() const { return reinterpret_cast<WaitModuleWaitingProc>(dlsym(handle, "WaitModule_Waiting"))(); }
+    void Release() const { reinterpret_cast<WaitModuleReleaseProc>(dlsym(handle, "WaitModule_Release"))(); }
+
+private:
+    void* handle;
+};
+
+std::string WaitingScript(WaitOperation operation)
+{
+    return std::string("!import('") + WAIT_MODULE_PATH + "')\nr = 1\nmodule(r, 0, " +
+           std::to_string(static_cast<int>(operation)) + ")\nr = 2\nend\n";
+}
+
+// The register is switched between colour and mono for ever.
+const char kColourToggle[] = "!create_reg('c', 64, 48)\n!create_reg('a', 64, 48)\nreg[a] = 90\n#loop\n"
+                             "colour(reg[c], reg[a], reg[a], reg[a])\nmono(reg[c])\njump(#loop)\n";
+
+const char kEndless[] = "i = 0\n#loop\ni = i + 1\njump(#loop)\n";
+
+} // namespace
+
+class FrameThreadTest : public FrameTest {
+protected:
+    // Presses Run and waits until the worker has given itself its priority.
+    long RunAndGetWorkerThread()
+    {
+        Press(kToolRun);
+        EXPECT_TRUE(PumpUntil([this] { return frame->pRunThread->WorkerThreadId() != 0; }));
+        return frame->pRunThread->WorkerThreadId();
+    }
+
+    // Presses Run and waits until the run is inside the module's call.
+    bool RunUntilTheModuleWaits(const cLoadedWaitModule& module)
+    {
+        Press(kToolRun);
+        return PumpUntil([&] { return module.Waiting() == 1; });
+    }
+
+    double SecondsToPress(int tool)
+    {
+        Clock::time_point start = Clock::now();
+        Press(tool);
+        return SecondsSince(start);
+    }
+};
+
+TEST_F(FrameThreadTest, DrawingDuringARunThatSwitchesColourAndMonoIsSafe)
+{
+    CompileAndLoad("toggle", kColourToggle);
+    frame->ShowRegisterViewer(0);
+    cSimRegisterViewer* viewer = frame->pViewers[0];
+    ASSERT_NE(viewer, nullptr);
+    dialogs.sOpenPath = folder.WithSlash() + "saved.bmp";
+    Press(kToolRun);
+    ASSERT_TRUE(PumpUntil([this] { return frame->pRunThread->WorkerThreadId() != 0; }));
+    for (int i = 0; i < 200; ++i) {
+        Press(kToolPointAnalysis);
+        if (i % 4 == 0) {
+            Press(kToolNumericView);
+        }
+        if (i % 10 == 0) {
+            // A click in the overview redraws every register.
+            wxMouseEvent click(wxEVT_LEFT_UP);
+            click.SetPosition(wxPoint(3, 3));
+            click.SetEventObject(viewer->pPanel);
+            viewer->pPanel->GetEventHandler()->ProcessEvent(click);
+            // What a click on the thumbnail does.
+            frame->ShowRegisterViewer(0);
+        }
+        if (i == 100) {
+            wxCommandEvent save(wxEVT_MENU, kSaveImageId);
+            viewer->ProcessWindowEvent(save);
+        }
+        // The worker's requests; the toolkit's own events now and then.
+        wxTheApp->ProcessPendingEvents();
+        if (i % 10 == 0) {
+            wxYield();
+        }
+    }
+    EXPECT_FALSE(frame->bIdle) << "the program never ends by itself";
+    Press(kToolStop);
+    ASSERT_TRUE(frame->bIdle);
+    // After the stop the picture is what the register now is: grey 90 when
+    // it stopped as a colour register, palette 0 of 90 otherwise.
+    cRegister& reg = *frame->Simulation().pRegisters[0];
+    const unsigned char* pixel = reg.image->GetData();
+    if (reg.colour) {
+        EXPECT_EQ(pixel[0], 90);
+        EXPECT_EQ(pixel[1], 90);
+    } else {
+        EXPECT_EQ(pixel[0], 1);
+        EXPECT_EQ(pixel[1], 0);
+    }
+}
+
+TEST_F(FrameThreadTest, StopWhileAModuleWaitsReturnsWithinOneSecondAndClosingExits)
+{
+    CompileAndLoad("wait", WaitingScript(kWaitUntilStopped));
+    cLoadedWaitModule module;
+    ASSERT_TRUE(module.IsLoaded());
+    ASSERT_TRUE(RunUntilTheModuleWaits(module));
+    EXPECT_LT(SecondsToPress(kToolStop), 1.0);
+    EXPECT_TRUE(frame->bIdle);
+    EXPECT_EQ(module.Waiting(), 0);
+    // Usable: the program goes on from where it stopped.
+    Press(kToolStep);
+    EXPECT_EQ(Variable("r"), 2.0f);
+
+    Press(kToolReset);
+    ASSERT_TRUE(RunUntilTheModuleWaits(module));
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_LT(SecondsSince(start), 1.0);
+    frame = nullptr; // destroyed when the application is next idle
+}
+
+TEST_F(FrameThreadTest, AModuleThatIgnoresTheStopLeavesTheWindowUsable)
+{
+    CompileAndLoad("stuck", WaitingScript(kWaitUntilReleased));
+    cLoadedWaitModule module;
+    ASSERT_TRUE(module.IsLoaded());
+    ASSERT_TRUE(RunUntilTheModuleWaits(module));
+    // The bound, with room for a loaded machine.
+    EXPECT_LT(SecondsToPress(kToolStop), 3.0);
+    EXPECT_FALSE(frame->bIdle) << "the worker is still inside the module";
+    // The tools that would need the core wait for the worker, boundedly, and
+    // leave everything as it was.
+    Press(kToolStep);
+    Press(kToolReload);
+    EXPECT_TRUE(frame->Simulation().IsLoaded());
+    EXPECT_EQ(Variable("r"), 1.0f);
+
+    // When the module returns, the stopped run ends by itself.
+    module.Release();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(frame->Simulation().nPC, 2) << "the stop took effect after the module call";
+}
+
+TEST_F(FrameThreadTest, ClosingWhileAModuleNeverReturnsEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string path = Compile("stuck", WaitingScript(kWaitUntilReleased));
+    EXPECT_EXIT(
+        {
+            frame->LoadFile(path);
+            cLoadedWaitModule module;
+            wxCommandEvent run(wxEVT_TOOL, kToolRun);
+            frame->ProcessWindowEvent(run);
+            PumpUntil([&] { return module.Waiting() == 1; });
+            frame->Close(true);
+            std::exit(3); // not reached when the close ends the process
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FrameThreadTest, RunPressedBeforeTheEndNoticeIsHandledStartsTheNextRun)
+{
+    CompileAndLoad("again", "i = i + 1\nend\n");
+    Press(kToolRun);
+    // The worker reaches the end; its end notice stays queued while no
+    // events are handled. Reset and Run are pressed meanwhile.
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!frame->pRunThread->HasFinished() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(frame->pRunThread->HasFinished());
+    Press(kToolReset);
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(frame->Simulation().nPC, 2) << "Run started a second run after the reset";
+    EXPECT_EQ(Variable("i"), 1.0f);
+    EXPECT_EQ(Status(), "Simulating: FINISHED");
+}
+
+TEST_F(FrameThreadTest, TheEndOfARunShowsTheVariablesItComputed)
+{
+    CompileAndLoad("sum", "i = 0\n#loop\ni = i + 1\nif(i, <, 500)\njump(#loop)\nendif\nend\n");
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(GridCell(0, 1), "500.000000");
+}
+
+TEST_F(FrameThreadTest, AColourRegisterIsRedrawnWhenItsPlaneIsWritten)
+{
+    CompileAndLoad("planes", "!create_reg('c', 4, 4)\n!create_reg('p', 4, 4)\n"
+                             "colour(reg[c], reg[p], reg[p], reg[p])\nreg[p] = 200\nend\n");
+    Press(kToolStep);
+    Press(kToolStep);
+    const unsigned char* pixel = frame->Simulation().pRegisters[0]->image->GetData();
+    EXPECT_EQ(pixel[0], 200);
+    EXPECT_EQ(pixel[1], 200);
+    EXPECT_EQ(pixel[2], 200);
+}
+
+TEST_F(FrameThreadTest, EveryRegisterTheRunChangedIsDrawnAtItsEnd)
+{
+    // The program writes the register again and again while the GUI thread
+    // draws, then leaves a value that only the final picture shows.
+    CompileAndLoad("final", "!create_reg('r', 32, 32)\ni = 0\n#loop\nreg[r] = i\ni = i + 1\n"
+                            "if(i, <, 20000)\njump(#loop)\nendif\nreg[r] = 50\nend\n");
+    Press(kToolRun);
+    while (!frame->bIdle) {
+        Press(kToolPointAnalysis);
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+    EXPECT_EQ(Status(), "Simulating: FINISHED");
+    const unsigned char* pixel = frame->Simulation().pRegisters[0]->image->GetData();
+    // Palette 0 of 50.
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 126);
+}
+
+TEST_F(FrameThreadTest, RunAndStopAThousandTimes)
+{
+    CompileAndLoad("endless", kEndless);
+    for (int i = 0; i < 1000; ++i) {
+        Press(kToolRun);
+        ASSERT_FALSE(frame->bIdle);
+        Press(kToolStop);
+        ASSERT_TRUE(frame->bIdle);
+    }
+    // The stopped runs' end notices find nothing to end.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(frame->bIdle);
+    EXPECT_GT(Variable("i"), 0.0f);
+}
+
+TEST_F(FrameThreadTest, TheRunThreadUsesOrdinaryTimeSharing)
+{
+    CompileAndLoad("endless", kEndless);
+    long tid = RunAndGetWorkerThread();
+    EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(tid)), SCHED_OTHER);
+    EXPECT_LE(getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), getpriority(PRIO_PROCESS, 0));
+    Press(kToolStop);
+
+    Press(kToolLowPriority);
+    tid = RunAndGetWorkerThread();
+    int policy = sched_getscheduler(static_cast<pid_t>(tid));
+    EXPECT_TRUE(policy == SCHED_IDLE || (policy == SCHED_OTHER && getpriority(PRIO_PROCESS, static_cast<id_t>(tid)) == 19))
+        << policy;
+    Press(kToolStop);
+}
