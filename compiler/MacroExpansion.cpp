@@ -18,11 +18,36 @@ const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
 // Everything made for one top-level call while its block is being built.
-struct cExpansion {
+class cExpansion {
+public:
     SourceLineList lines;
-    // The call trail, kept joined: every entry is only ever appended, and each
-    // emitted line takes the whole trail as its file.
-    std::string trail;
+
+    void StartTrail(const std::string& callFile)
+    {
+        trail_ = "    ->";
+        trail_ += callFile;
+        trail_ += '\n';
+        shared_ = cSharedText();
+    }
+    void AddCall(const std::string& macroName)
+    {
+        trail_ += "    -> Called Macro '";
+        trail_ += macroName;
+        trail_ += "'\n";
+        shared_ = cSharedText();
+    }
+    // The trail as it stands, as the file of an emitted line: one shared
+    // text for every line emitted between two calls.
+    const cSharedText& Trail()
+    {
+        if (shared_.empty()) shared_ = cSharedText(trail_);
+        return shared_;
+    }
+
+private:
+    // Kept joined: every entry is only ever appended.
+    std::string trail_;
+    cSharedText shared_;
 };
 
 cSourceLine SyntheticLine(const std::string& text)
@@ -34,6 +59,19 @@ cSourceLine SyntheticLine(const std::string& text)
     line.line = -1;
     line.depth = 1;
     line.listed = true;
+    return line;
+}
+
+// The two lines that enclose every block, made once and copied.
+const cSourceLine& StartLine()
+{
+    static const cSourceLine line = SyntheticLine("start_macro(0)");
+    return line;
+}
+
+const cSourceLine& EndLine()
+{
+    static const cSourceLine line = SyntheticLine("end_macro(0)");
     return line;
 }
 
@@ -64,7 +102,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
         ReportMessage(ERROR, "Macro call has incorrect number of arguments.", *call);
     call->handled = true;
 
-    expansion.trail += "    -> Called Macro '" + formals.name + "'\n";
+    expansion.AddCall(formals.name);
     const cStatement& actuals = call->statement;
     const SourceLinePosition insertAt = std::next(call);
 
@@ -93,7 +131,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
             cSourceLine line;
             line.text = std::move(text);
             line.statement = std::move(statement);
-            line.file = expansion.trail;
+            line.file = expansion.Trail();
             line.line = emitted++;
             line.depth = pass;
             line.listed = true;
@@ -108,8 +146,10 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
 // One pass: every line not yet handled is compared with the macros in
 // definition order; after a call is instantiated, the line that followed it
 // meets only the macros defined later and otherwise waits for the next pass.
-void RunPass(cExpansion& expansion, int pass)
+// Returns whether the pass instantiated any call.
+bool RunPass(cExpansion& expansion, int pass)
 {
+    bool instantiated = false;
     SourceLineList& lines = expansion.lines;
     for (SourceLinePosition cursor = lines.begin(); cursor != lines.end();) {
         int compared = -1;
@@ -119,9 +159,11 @@ void RunPass(cExpansion& expansion, int pass)
             if (macro == gMacros.npos) break;
             cursor = InstantiateCall(expansion, cursor, gMacros[macro], pass);
             compared = macro;
+            instantiated = true;
         }
         if (cursor != lines.end()) ++cursor;
     }
+    return instantiated;
 }
 
 // Replaces the top-level call at `call` by its block and returns the block's
@@ -131,12 +173,16 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
     const SourceLinePosition following = std::next(call);
     cExpansion expansion;
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
-    expansion.lines.push_back(SyntheticLine("end_macro(0)"));
-    expansion.trail = "    ->" + call->file + "\n";
+    expansion.lines.push_back(EndLine());
+    expansion.StartTrail(call->file);
 
-    for (int pass = 1; pass <= kExpansionPasses; ++pass) RunPass(expansion, pass);
+    // A pass that instantiates nothing leaves the block as it found it, with
+    // every line compared with every macro: the passes after it would find
+    // nothing either.
+    for (int pass = 1; pass <= kExpansionPasses; ++pass)
+        if (!RunPass(expansion, pass)) break;
 
-    expansion.lines.insert(std::next(expansion.lines.begin()), SyntheticLine("start_macro(0)"));
+    expansion.lines.insert(std::next(expansion.lines.begin()), StartLine());
     const SourceLinePosition endLine = std::prev(expansion.lines.end());
     gSourceLines.splice(following, expansion.lines);
     return endLine;

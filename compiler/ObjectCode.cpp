@@ -11,17 +11,23 @@
 
 namespace {
 
-bool BeginsWith(const std::string& text, const char* prefix)
+bool BeginsWith(std::string_view text, std::string_view prefix)
 {
-    return text.rfind(prefix, 0) == 0;
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Nothing but white space before the first "//", or no text at all.
+bool IsBlankBeforeComment(std::string_view text)
+{
+    return TrimmedView(text.substr(0, text.find("//"))).empty();
 }
 
 // Macro expansion makes lines that phase 1 never classified; this catches
 // them up. Flags are only ever set here, never cleared.
 void Reclassify(cSourceLine& line)
 {
-    if (BeginsWith(TrimWhiteSpace(line.text), "//")) line.comment = line.handled = true;
-    if (StripComment(line.text).empty()) line.blank = line.handled = true;
+    if (BeginsWith(TrimmedView(line.text), "//")) line.comment = line.handled = true;
+    if (IsBlankBeforeComment(line.text)) line.blank = line.handled = true;
     if (BeginsWith(line.statement.name, "#")) line.label = line.handled = true;
 }
 

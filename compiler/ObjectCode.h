@@ -28,8 +28,17 @@ public:
     // A stable NUL-terminated copy of `text`, alive as long as this object.
     const char* KeepText(const std::string& text) { return texts_.insert(text).first->c_str(); }
 
+    // The shared text itself, kept alive as long as this object. Lines in a
+    // row mostly share one file text, so only a change of text is stored.
+    const char* KeepText(const cSharedText& text)
+    {
+        if (sharedTexts_.empty() || !sharedTexts_.back().SameAs(text)) sharedTexts_.push_back(text);
+        return sharedTexts_.back().c_str();
+    }
+
 private:
     std::unordered_set<std::string> texts_;
+    std::vector<cSharedText> sharedTexts_;
 };
 
 // The reclassification pass (marks blank, comment and label lines) and the

@@ -17,6 +17,7 @@
 
 #include "NamedList.h"
 #include "OlvenCore.h"
+#include "SharedText.h"
 
 constexpr int kMaxStatementArgs = 32;
 
@@ -36,6 +37,8 @@ public:
         if (slot >= texts_.size()) texts_.resize(slot + 1);
         return texts_[slot];
     }
+    // Room for this many slots, so that filling them allocates once.
+    void Reserve(size_t slots) { texts_.reserve(slots); }
     // The slots written so far, in order.
     std::vector<std::string>::const_iterator begin() const { return texts_.begin(); }
     std::vector<std::string>::const_iterator end() const { return texts_.end(); }
@@ -53,7 +56,7 @@ struct cStatement {
 struct cSourceLine {
     std::string text;
     int32_t address = 0;
-    std::string file;
+    cSharedText file;
     int32_t line = 0;
     bool handled = false;
     bool listed = false;
@@ -244,9 +247,15 @@ extern std::string gProgramDirectory;
 extern std::string gSourceName;
 extern std::string gCoreName;
 extern cStopwatch gStopwatch;
+// True for OlvenComp: an ERROR ends the process. A compilation run inside a
+// longer-lived process (CompileScriptText) has an ERROR end only itself.
+extern bool gErrorEndsProcess;
+// False when "!include" must not read files: every include is then not found.
+extern bool gReadIncludeFiles;
 
-// Returns every list and value to its state at program start, so that tests
-// can compile several scripts in one process.
+// Returns every list and value to its state at program start, and the
+// memory the lists held to the heap, so that several scripts can be compiled
+// in one process.
 void ResetCompilerState();
 
 #endif
