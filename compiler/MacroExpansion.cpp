@@ -80,11 +80,13 @@ const cSourceLine& EndLine()
 // name first, then its arguments.
 void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames)
 {
-    auto addName = [&localNames](const std::string& word) {
-        if (word.empty() || word[0] != ':' || localNames.contains(word)) return;
+    auto addName = [&localNames](std::string_view text) {
+        if (text.empty() || text[0] != ':') return;
+        std::string word(text);
+        if (localNames.contains(word)) return;
         std::string generated = word + "_" + std::to_string(gMacroLabelCounter++) + "^";
         ReplaceAllOccurrences(generated, ":", "");
-        localNames.push_back({word, generated});
+        localNames.push_back({std::move(word), std::move(generated)});
     };
     addName(statement.name);
     for (int i = 0; i < statement.count; ++i) addName(statement.args[static_cast<size_t>(i)]);

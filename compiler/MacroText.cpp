@@ -1,6 +1,6 @@
 #include "Macros.h"
 
-void ReplaceAllOccurrences(std::string& text, const std::string& from, const std::string& to)
+void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to)
 {
     if (from.empty()) return;
     size_t at = text.find(from);

@@ -56,12 +56,12 @@ void CollectStrings(cSourceLine& line)
     cStatement& statement = line.statement;
     const int count = std::min(statement.count, kMaxStatementArgs);
     for (int i = 0; i < count; ++i) {
-        std::string& argument = statement.args[i];
+        const std::string_view argument = statement.args[static_cast<size_t>(i)];
         if (argument.empty() || argument.front() != '\'' || argument.back() != '\'') continue;
-        ReportMessage(INFO, "Found a string: " + argument, line);
-        const std::string literal = WithoutQuotes(argument);
-        argument = "str[" + std::to_string(gStrings.size()) + "]";
-        gStrings.push_back(literal);
+        const std::string quoted(argument);
+        ReportMessage(INFO, "Found a string: " + quoted, line);
+        statement.args.Set(static_cast<size_t>(i), "str[" + std::to_string(gStrings.size()) + "]");
+        gStrings.push_back(WithoutQuotes(quoted));
     }
 }
 
@@ -110,7 +110,7 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 
     // Arguments beyond the eighth are dropped without a message.
     const int operands = std::min(statement.count, static_cast<int32_t>(CORE_OPERAND_COUNT));
-    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(statement.args[i], i);
+    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(std::string(statement.args[static_cast<size_t>(i)]), i);
 
     if (!PassesValidityRules(statement.name, instruction))
         ReportMessage(WARNING, "This function failed a validity check. See Documentation for: " + statement.name,

@@ -28,13 +28,12 @@ std::string_view StripCommentView(std::string_view text)
 // the first parenthesis, `argText` the text up to the next one.
 void ParseCall(std::string_view head, std::string_view argText, cStatement& statement, bool* tooManyArgs)
 {
+    std::string_view args[kMaxStatementArgs];
     head = TrimmedView(head);
-    const size_t commas = static_cast<size_t>(std::count(argText.begin(), argText.end(), ','));
-    statement.args.Reserve(std::min<size_t>(commas + 2, kMaxStatementArgs));
     int slot = 0;
     if (head.find('=') != std::string_view::npos) {
         const cLeadingPieces sides = SplitLeadingPieces(head, "=");
-        statement.args[slot++] = TrimmedView(sides.pieces[0]);
+        args[slot++] = TrimmedView(sides.pieces[0]);
         statement.name = TrimmedView(sides.pieces[1]);
     } else {
         statement.name = head;
@@ -50,8 +49,9 @@ void ParseCall(std::string_view head, std::string_view argText, cStatement& stat
             if (tooManyArgs) *tooManyArgs = true;
             break;
         }
-        statement.args[slot++] = argument;
+        args[slot++] = argument;
     }
+    statement.args.Assign(args, static_cast<size_t>(slot));
     statement.count = slot;
 }
 
@@ -72,24 +72,26 @@ void ParseAssignment(std::string_view destText, std::string_view expressionText,
     if (firstNegative) expression.remove_prefix(1);
 
     const cLeadingPieces operands = SplitLeadingPieces(expression, "+-/*%");
-    statement.args.Reserve(operands.count == 1 ? 2 : 3);
     switch (operands.count) {
-    case 1:
+    case 1: {
         statement.name = "load";
-        statement.args[0] = TrimmedView(destText);
-        statement.args[1] = firstNegative ? std::string(TrimmedView(Signed(true, operands.pieces[0])))
-                                          : std::string(TrimmedView(operands.pieces[0]));
+        const std::string first = Signed(firstNegative, operands.pieces[0]);
+        const std::string_view args[] = {TrimmedView(destText), TrimmedView(first)};
+        statement.args.Assign(args, 2);
         statement.count = 2;
         return;
+    }
     case 2:
     case 3: {
         statement.name = OperationName(operands.firstDelimiter);
-        statement.args[0] = TrimmedView(destText);
-        statement.args[1] = Signed(firstNegative, TrimmedView(operands.pieces[0]));
-        const std::string_view second = TrimmedView(operands.pieces[1]);
+        const std::string first = Signed(firstNegative, TrimmedView(operands.pieces[0]));
         // "a - -3": the second operand's own sign shows as an empty operand
         // between two operators.
-        statement.args[2] = second.empty() ? Signed(true, operands.pieces[2]) : std::string(second);
+        const std::string_view trimmedSecond = TrimmedView(operands.pieces[1]);
+        const std::string negatedThird = trimmedSecond.empty() ? Signed(true, operands.pieces[2]) : std::string();
+        const std::string_view args[] = {TrimmedView(destText), first,
+                                         trimmedSecond.empty() ? std::string_view(negatedThird) : trimmedSecond};
+        statement.args.Assign(args, 3);
         statement.count = 3;
         return;
     }
@@ -124,8 +126,8 @@ cStatement ParseStatement(const std::string& text, bool* tooManyArgs)
     }
 
     statement.name = sides.pieces[0];
-    statement.args.Reserve(1);
-    statement.args[0] = "0";
+    const std::string_view zero[] = {"0"};
+    statement.args.Assign(zero, 1);
     statement.count = 1;
     return statement;
 }

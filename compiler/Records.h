@@ -18,34 +18,9 @@
 #include "NamedList.h"
 #include "OlvenCore.h"
 #include "SharedText.h"
+#include "StatementArgs.h"
 
 constexpr int kMaxStatementArgs = 32;
-
-// The argument slots of a statement. Only the slots written are stored: line
-// records are copied often (into every expansion, with every message), and 32
-// strings held inline would make each of them over a kilobyte. A slot that was
-// never written reads as the empty text, as an unused slot holds.
-class cStatementArgs {
-public:
-    const std::string& operator[](size_t slot) const
-    {
-        static const std::string empty;
-        return slot < texts_.size() ? texts_[slot] : empty;
-    }
-    std::string& operator[](size_t slot)
-    {
-        if (slot >= texts_.size()) texts_.resize(slot + 1);
-        return texts_[slot];
-    }
-    // Room for this many slots, so that filling them allocates once.
-    void Reserve(size_t slots) { texts_.reserve(slots); }
-    // The slots written so far, in order.
-    std::vector<std::string>::const_iterator begin() const { return texts_.begin(); }
-    std::vector<std::string>::const_iterator end() const { return texts_.end(); }
-
-private:
-    std::vector<std::string> texts_;
-};
 
 struct cStatement {
     std::string name;

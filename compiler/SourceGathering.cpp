@@ -74,7 +74,7 @@ void ExecuteDefine(cSourceLine& line)
         ReportMessage(ERROR, "Define has incorrect arguments. Example: '!define(TOKEN, TOKEN)", line);
     line.handled = true;
     line.directive = true;
-    gDefines.push_back({line.statement.args[0], line.statement.args[1]});
+    gDefines.push_back({std::string(line.statement.args[0]), std::string(line.statement.args[1])});
 }
 
 void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
@@ -85,7 +85,7 @@ void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
     line.directive = true;
 
     const SourceLinePosition insertAt = std::next(gCurrentLine);
-    const std::string file = WithoutQuotes(line.statement.args[0]);
+    const std::string file = WithoutQuotes(std::string(line.statement.args[0]));
     const std::string candidates[] = {
         file,
         gProgramDirectory + "include/" + file,
