@@ -4,6 +4,7 @@
 // expanded there by seven passes, and spliced back in one piece, so the cost
 // of a call depends only on the size of its block, never on the script.
 #include <iterator>
+#include <unordered_map>
 #include <string>
 
 #include "Macros.h"
@@ -17,9 +18,15 @@ constexpr int kExpansionPasses = 7;
 const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
+// Every call trail made so far in the phase, once each: calls of one macro
+// written in one file all emit their lines with the same trail.
+using cTrailTexts = std::unordered_map<std::string, cSharedText>;
+
 // Everything made for one top-level call while its block is being built.
 class cExpansion {
 public:
+    explicit cExpansion(cTrailTexts& trailTexts) : trailTexts_(trailTexts) {}
+
     SourceLineList lines;
 
     void StartTrail(const std::string& callFile)
@@ -37,10 +44,15 @@ public:
         shared_ = cSharedText();
     }
     // The trail as it stands, as the file of an emitted line: one shared
-    // text for every line emitted between two calls.
+    // text for every line emitted with the same trail, in this call's block
+    // and in the blocks of other calls alike.
     const cSharedText& Trail()
     {
-        if (shared_.empty()) shared_ = cSharedText(trail_);
+        if (shared_.empty()) {
+            cSharedText& text = trailTexts_[trail_];
+            if (text.empty()) text = cSharedText(trail_);
+            shared_ = text;
+        }
         return shared_;
     }
 
@@ -48,6 +60,7 @@ private:
     // Kept joined: every entry is only ever appended.
     std::string trail_;
     cSharedText shared_;
+    cTrailTexts& trailTexts_;
 };
 
 cSourceLine SyntheticLine(const std::string& text)
@@ -170,10 +183,10 @@ bool RunPass(cExpansion& expansion, int pass)
 
 // Replaces the top-level call at `call` by its block and returns the block's
 // "end_macro(0)" line.
-SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
+SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cTrailTexts& trailTexts)
 {
     const SourceLinePosition following = std::next(call);
-    cExpansion expansion;
+    cExpansion expansion(trailTexts);
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
     expansion.lines.push_back(EndLine());
     expansion.StartTrail(call->file);
@@ -194,11 +207,12 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
 
 void ExpandMacros()
 {
+    cTrailTexts trailTexts;
     gCurrentLine = gSourceLines.begin();
     while (gCurrentLine != gSourceLines.end()) {
         const cSourceLine& line = *gCurrentLine;
         if (!line.handled && gMacros.contains(line.statement.name))
-            gCurrentLine = ExpandTopLevelCall(gCurrentLine);
+            gCurrentLine = ExpandTopLevelCall(gCurrentLine, trailTexts);
         else
             ++gCurrentLine;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "NamedList.h"
+#include "PoolAllocator.h"
 #include "OlvenCore.h"
 #include "SharedText.h"
 #include "StatementArgs.h"
@@ -45,7 +46,7 @@ struct cSourceLine {
     bool label = false;
 };
 
-using SourceLineList = std::list<cSourceLine>;
+using SourceLineList = std::list<cSourceLine, cPoolAllocator<cSourceLine>>;
 using SourceLinePosition = SourceLineList::iterator;
 
 enum OperandTypeCode : int32_t {

@@ -6,20 +6,34 @@
 #ifndef OLVEN_COMPILER_SHAREDTEXT_H
 #define OLVEN_COMPILER_SHAREDTEXT_H
 
-#include <memory>
+#include <utility>
 #include <ostream>
 #include <string>
 
 class cSharedText {
 public:
     cSharedText() = default;
-    cSharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    cSharedText(std::string text) : body_(new cBody{1, std::move(text)}) {}
     cSharedText(const char* text) : cSharedText(std::string(text)) {}
+    cSharedText(const cSharedText& other) noexcept : body_(other.body_)
+    {
+        if (body_) ++body_->references;
+    }
+    cSharedText(cSharedText&& other) noexcept : body_(other.body_) { other.body_ = nullptr; }
+    cSharedText& operator=(cSharedText other) noexcept
+    {
+        std::swap(body_, other.body_);
+        return *this;
+    }
+    ~cSharedText()
+    {
+        if (body_ && --body_->references == 0) delete body_;
+    }
 
     const std::string& str() const
     {
         static const std::string empty;
-        return text_ ? *text_ : empty;
+        return body_ ? body_->text : empty;
     }
     operator const std::string&() const { return str(); }
     const char* c_str() const { return str().c_str(); }
@@ -27,10 +41,15 @@ public:
 
     // Two copies of one shared text have the same identity; equal texts made
     // apart do not.
-    bool SameAs(const cSharedText& other) const { return text_ == other.text_; }
+    bool SameAs(const cSharedText& other) const { return body_ == other.body_; }
 
 private:
-    std::shared_ptr<const std::string> text_;
+    // One pointer in every line record rather than the two of a shared_ptr.
+    struct cBody {
+        size_t references;
+        std::string text;
+    };
+    cBody* body_ = nullptr;
 };
 
 inline bool operator==(const cSharedText& a, const cSharedText& b) { return a.str() == b.str(); }
