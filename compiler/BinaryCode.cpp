@@ -52,10 +52,10 @@ const cCoreInterface& BindCore(const std::string& path, const cSourceLine& locat
     return *binding;
 }
 
-void EncodeBinaryCode(const cCoreInterface& core, const std::vector<cInstruction>& instructions,
+void EncodeBinaryCode(const cCoreInterface& core, const cInstructionList& instructions,
                       const cSourceLine& location, const BinaryPieceSink& sink)
 {
-    constexpr size_t kPieceSize = 1 << 20;
+    constexpr size_t kPieceSize = 1 << 18;
     const int32_t stride = UsableStride(core, location);
     const size_t perPiece = std::max<size_t>(1, kPieceSize / static_cast<size_t>(stride));
     std::vector<uint8_t> piece;
@@ -67,8 +67,8 @@ void EncodeBinaryCode(const cCoreInterface& core, const std::vector<cInstruction
         size_t offset = 0;
         for (size_t i = first; i < first + count; ++i) {
             int32_t length = 0;
-            core.CreateSoftwareICW(encoding.data(), &length,
-                                   reinterpret_cast<const CoreInstruction*>(&instructions[i]));
+            const cInstruction instruction = instructions[i];
+            core.CreateSoftwareICW(encoding.data(), &length, reinterpret_cast<const CoreInstruction*>(&instruction));
             // Whatever length the core claims, never more than the stride.
             const int32_t copied = std::clamp(length, 0, stride);
             std::copy_n(encoding.begin(), copied, piece.begin() + static_cast<std::ptrdiff_t>(offset));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreInterface.h"
+#include "InstructionList.h"
 #include "Records.h"
 
 // The core name as written when it names an existing file, else the
@@ -22,10 +23,10 @@ const cCoreInterface& BindCore(const std::string& path, const cSourceLine& locat
 using BinaryPieceSink = std::function<void(const std::vector<uint8_t>& piece)>;
 
 // Instruction i's encoding at offset i x stride, zero-padded to the stride,
-// handed to `sink` in pieces of about a megabyte (the code of a long script
+// handed to `sink` in pieces of about 256 KB (the code of a long script
 // is as large as its instruction list and need not be held whole). A stride
 // outside 1 to 4096 (the encoding buffer) is an ERROR at `location`.
-void EncodeBinaryCode(const cCoreInterface& core, const std::vector<cInstruction>& instructions,
+void EncodeBinaryCode(const cCoreInterface& core, const cInstructionList& instructions,
                       const cSourceLine& location, const BinaryPieceSink& sink);
 
 #endif

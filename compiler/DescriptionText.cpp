@@ -12,7 +12,7 @@ namespace {
 const char* const kTypeWords[] = {"NONE",    "NUMBER", "REGISTER", "KERNEL", "VARIABLE",
                                   "LINKMAP", "LABEL",  "EQUALITY", "STRING"};
 
-constexpr size_t kPieceSize = 1 << 20;
+constexpr size_t kPieceSize = 1 << 18;
 
 // The text being made and where each finished piece goes.
 class cPieces {
@@ -219,8 +219,8 @@ void UserScriptSection(cPieces& pieces, const cObjectCode& objectCode)
 void ObjectCodeSection(cPieces& pieces, const cObjectCode& objectCode)
 {
     SectionHead(pieces.text, "OBJECT-CODE", objectCode.instructions.size());
-    for (const cInstruction& instruction : objectCode.instructions) {
-        AppendInstruction(pieces.text, instruction);
+    for (size_t i = 0; i < objectCode.instructions.size(); ++i) {
+        AppendInstruction(pieces.text, objectCode.instructions[i]);
         pieces.LineDone();
     }
 }

@@ -7,8 +7,8 @@
 
 #include "ObjectCode.h"
 
-// Receives the text part piece by piece, in order; a piece is at most about a
-// megabyte, so the text never has to be held whole.
+// Receives the text part piece by piece, in order; a piece is about 256 KB,
+// so the text never has to be held whole.
 using DescriptionPieceSink = std::function<void(const std::string& piece)>;
 
 // The header and every section from CORE to OBJECT-CODE, then the

@@ -121,8 +121,13 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 void SecondPass(cObjectCode& objectCode)
 {
     size_t codeLines = 0;
-    for (const cSourceLine& line : gSourceLines) codeLines += line.code ? 1 : 0;
-    objectCode.instructions.reserve(codeLines);
+    size_t operands = 0;
+    for (const cSourceLine& line : gSourceLines) {
+        if (!line.code) continue;
+        ++codeLines;
+        operands += static_cast<size_t>(std::clamp(line.statement.count, 0, int32_t{CORE_OPERAND_COUNT}));
+    }
+    objectCode.instructions.reserve(codeLines, operands);
     objectCode.listedLines = 0;
     for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
         const cSourceLine& line = *gCurrentLine;

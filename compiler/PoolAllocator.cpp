@@ -45,6 +45,41 @@ void cSlabPool::Give(void* object)
     unusedInLastSlab_ = 0;
 }
 
+namespace {
+
+constexpr size_t kBlockStep = 8;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledBlocks = false;
+#else
+constexpr bool kPooledBlocks = true;
+#endif
+
+// Never destroyed, like the pools of cPoolAllocator.
+cSlabPool& BlockPool(size_t size)
+{
+    static cSlabPool* pools[kLargestPooledBlock / kBlockStep] = {};
+    const size_t index = (size - 1) / kBlockStep;
+    if (!pools[index]) pools[index] = new cSlabPool((index + 1) * kBlockStep, 1);
+    return *pools[index];
+}
+
+} // namespace
+
+char* TakeBlock(size_t size)
+{
+    if (kPooledBlocks && size > 0 && size <= kLargestPooledBlock) return static_cast<char*>(BlockPool(size).Take());
+    return new char[size];
+}
+
+void GiveBlock(char* block, size_t size)
+{
+    if (kPooledBlocks && size > 0 && size <= kLargestPooledBlock)
+        BlockPool(size).Give(block);
+    else
+        delete[] block;
+}
+
 void cSlabPool::AddSlab()
 {
     slabs_.emplace_back(new unsigned char[slotsPerSlab_ * slotSize_]);

@@ -33,6 +33,13 @@ private:
     size_t inUse_ = 0;
 };
 
+// Blocks of any size for records that keep their bytes in one block: sizes
+// up to kLargestPooledBlock come from pools of 8-byte steps, larger ones from
+// the general heap. A block is given back with the size it was taken with.
+constexpr size_t kLargestPooledBlock = 64;
+char* TakeBlock(size_t size);
+void GiveBlock(char* block, size_t size);
+
 template <typename T>
 class cPoolAllocator {
 public:

@@ -42,6 +42,7 @@ public:
     // Two copies of one shared text have the same identity; equal texts made
     // apart do not.
     bool SameAs(const cSharedText& other) const { return body_ == other.body_; }
+    const void* Identity() const { return body_; }
 
 private:
     // One pointer in every line record rather than the two of a shared_ptr.

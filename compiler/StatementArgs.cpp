@@ -1,5 +1,7 @@
 #include "StatementArgs.h"
 
+#include "PoolAllocator.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -64,20 +66,24 @@ cStatementArgs::cStatementArgs(const cStatementArgs& other)
 cStatementArgs& cStatementArgs::operator=(const cStatementArgs& other)
 {
     if (this == &other) return *this;
-    if (!other.block_) {
-        block_.reset();
-        return *this;
-    }
-    const size_t size = BlockSize(other.block_.get());
-    block_.reset(new char[size]);
-    std::memcpy(block_.get(), other.block_.get(), size);
+    Release();
+    if (!other.block_) return *this;
+    const size_t size = BlockSize(other.block_);
+    block_ = TakeBlock(size);
+    std::memcpy(block_, other.block_, size);
     return *this;
+}
+
+void cStatementArgs::Release()
+{
+    if (block_) GiveBlock(block_, BlockSize(block_));
+    block_ = nullptr;
 }
 
 std::string_view cStatementArgs::operator[](size_t slot) const
 {
     if (slot >= size()) return std::string_view("", 0);
-    const char* at = block_.get() + kCountBytes;
+    const char* at = block_ + kCountBytes;
     for (size_t i = 0;; ++i) {
         size_t length = 0;
         at = ReadLength(at, length);
@@ -94,19 +100,21 @@ size_t cStatementArgs::size() const
 void cStatementArgs::Assign(const std::string_view* texts, size_t count)
 {
     if (count == 0) {
-        block_.reset();
+        Release();
         return;
     }
-    std::unique_ptr<char[]> block(new char[BlockSize(texts, count)]);
+    // The texts may point into the block being replaced: it goes last.
+    char* block = TakeBlock(BlockSize(texts, count));
     block[0] = static_cast<char>(count);
-    char* at = block.get() + kCountBytes;
+    char* at = block + kCountBytes;
     for (size_t i = 0; i < count; ++i) {
         at = WriteLength(at, texts[i].size());
         if (!texts[i].empty()) std::memcpy(at, texts[i].data(), texts[i].size());
         at += texts[i].size();
         *at++ = '\0';
     }
-    block_ = std::move(block);
+    Release();
+    block_ = block;
 }
 
 void cStatementArgs::Set(size_t slot, std::string_view text)

@@ -8,7 +8,7 @@
 #define OLVEN_COMPILER_STATEMENTARGS_H
 
 #include <cstddef>
-#include <memory>
+#include <utility>
 #include <string_view>
 
 class cStatementArgs {
@@ -16,8 +16,13 @@ public:
     cStatementArgs() = default;
     cStatementArgs(const cStatementArgs& other);
     cStatementArgs& operator=(const cStatementArgs& other);
-    cStatementArgs(cStatementArgs&&) noexcept = default;
-    cStatementArgs& operator=(cStatementArgs&&) noexcept = default;
+    cStatementArgs(cStatementArgs&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    cStatementArgs& operator=(cStatementArgs&& other) noexcept
+    {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~cStatementArgs() { Release(); }
 
     // The text of a slot. A NUL byte follows it, so that its data() can go
     // to the C library's number conversions.
@@ -33,9 +38,12 @@ public:
     void Set(size_t slot, std::string_view text);
 
 private:
+    void Release();
+
     // The slot count, then every text as its length (7 bits a byte, low bits
     // first, the top bit marking that more follow), its bytes and a NUL.
-    std::unique_ptr<char[]> block_;
+    // Taken from the block pools, being small and many.
+    char* block_ = nullptr;
 };
 
 #endif
