@@ -21,7 +21,7 @@ void cInstructionList::push_back(const cInstruction& instruction)
     while (count > 0 && IsUnused(instruction.operands[count - 1])) --count;
     heads_.push_back({instruction.address, instruction.line, instruction.file, instruction.name,
                       static_cast<uint32_t>(operands_.size()), count});
-    operands_.insert(operands_.end(), instruction.operands, instruction.operands + count);
+    for (uint32_t k = 0; k < count; ++k) operands_.push_back(instruction.operands[k]);
 }
 
 cInstruction cInstructionList::operator[](size_t i) const

@@ -1,7 +1,6 @@
 #include "Tokenizer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -34,11 +33,12 @@ std::string WithoutQuotes(std::string text)
 
 namespace {
 
-// strchr would also match the terminating NUL, and a NUL byte in a script
-// line is text, not a delimiter.
+// The terminating NUL is no delimiter: a NUL byte in a script line is text.
 bool IsDelimiter(char c, const char* delimiters)
 {
-    return c != '\0' && std::strchr(delimiters, c) != nullptr;
+    for (; *delimiters != '\0'; ++delimiters)
+        if (*delimiters == c) return true;
+    return false;
 }
 
 } // namespace
