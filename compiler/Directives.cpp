@@ -167,6 +167,8 @@ const std::unordered_map<std::string, DirectiveHandler>& Directives()
 
 bool ExecuteDeclarationDirective(cSourceLine& line)
 {
+    // Every directive name begins with "!": most lines need no lookup.
+    if (line.statement.name.empty() || line.statement.name[0] != '!') return false;
     auto found = Directives().find(line.statement.name);
     if (found == Directives().end()) return false;
     line.handled = true;
