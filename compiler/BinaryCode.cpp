@@ -52,25 +52,34 @@ const cCoreInterface& BindCore(const std::string& path, const cSourceLine& locat
     return *binding;
 }
 
-std::vector<uint8_t> EncodeBinaryCode(const cCoreInterface& core, const std::vector<cInstruction>& instructions,
-                                      const cSourceLine& location)
+void EncodeBinaryCode(const cCoreInterface& core, const cInstructionList& instructions,
+                      const cSourceLine& location, const BinaryPieceSink& sink)
 {
+    constexpr size_t kPieceSize = 1 << 18;
     const int32_t stride = UsableStride(core, location);
-    std::vector<uint8_t> binary(instructions.size() * static_cast<size_t>(stride), 0);
+    const size_t perPiece = std::max<size_t>(1, kPieceSize / static_cast<size_t>(stride));
+    std::vector<uint8_t> piece;
     std::array<uint8_t, CORE_ENCODE_BUFFER_SIZE> encoding{};
 
-    size_t offset = 0;
-    for (const cInstruction& instruction : instructions) {
-        int32_t length = 0;
-        core.CreateSoftwareICW(encoding.data(), &length, reinterpret_cast<const CoreInstruction*>(&instruction));
-        // Whatever length the core claims, never more than the stride.
-        const int32_t copied = std::clamp(length, 0, stride);
-        std::copy_n(encoding.begin(), copied, binary.begin() + static_cast<std::ptrdiff_t>(offset));
-        offset += static_cast<size_t>(stride);
+    for (size_t first = 0; first < instructions.size(); first += perPiece) {
+        const size_t count = std::min(perPiece, instructions.size() - first);
+        piece.assign(count * static_cast<size_t>(stride), 0);
+        size_t offset = 0;
+        for (size_t i = first; i < first + count; ++i) {
+            int32_t length = 0;
+            const cInstruction instruction = instructions[i];
+            core.CreateSoftwareICW(encoding.data(), &length, reinterpret_cast<const CoreInstruction*>(&instruction));
+            // Whatever length the core claims, never more than the stride.
+            const int32_t copied = std::clamp(length, 0, stride);
+            std::copy_n(encoding.begin(), copied, piece.begin() + static_cast<std::ptrdiff_t>(offset));
+            offset += static_cast<size_t>(stride);
+        }
+        // The block's length is count x stride: the core must still agree
+        // before any of its encodings is handed on.
+        if (UsableStride(core, location) != stride)
+            ReportMessage(ERROR, "Simulation core changed its instruction size while encoding", location);
+        sink(piece);
     }
-
-    // The block's length is count x stride: the core must still agree.
-    if (UsableStride(core, location) != stride)
+    if (instructions.empty() && UsableStride(core, location) != stride)
         ReportMessage(ERROR, "Simulation core changed its instruction size while encoding", location);
-    return binary;
 }

@@ -109,16 +109,15 @@ void WriteSimulationDescription(const std::string& outputName, const cObjectCode
     FlushAllOutput();
 
     cOutputFile file(outputName);
-    const std::string text = DescriptionText(objectCode);
-    file.Write(text.data(), text.size());
+    WriteDescriptionText(objectCode, [&file](const std::string& piece) { file.Write(piece.data(), piece.size()); });
     file.Flush();
 
     const std::string corePath = CorePath(gCoreName);
     Print("LOADING: " + corePath + "\n");
     const cSourceLine coreLocation = CoreLocation();
     const cCoreInterface& core = BindCore(corePath, coreLocation);
-    const std::vector<uint8_t> binary = EncodeBinaryCode(core, objectCode.instructions, coreLocation);
-    file.Write(binary.data(), binary.size());
+    EncodeBinaryCode(core, objectCode.instructions, coreLocation,
+                     [&file](const std::vector<uint8_t>& piece) { file.Write(piece.data(), piece.size()); });
     file.Close();
 
     std::printf("COMPILED CODE COMPLETE (Elapsed %fs)\n", ElapsedSeconds());

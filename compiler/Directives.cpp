@@ -17,18 +17,23 @@ constexpr int kMaxKernelArgs = kMaxStatementArgs - 2;  // after the name and the
 
 // strtol base 10: the leading number or 0, never a message. Values beyond
 // 32 bits stop at the 32-bit limits, as the 32-bit strtol would.
-int32_t IntegerArgument(const std::string& text)
+int32_t IntegerArgument(std::string_view text)
 {
-    long value = std::strtol(text.c_str(), nullptr, 10);
+    long value = std::strtol(std::string(text).c_str(), nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
 // strtod: the leading number or 0, never a message.
-double CoefficientArgument(const std::string& text)
+double CoefficientArgument(std::string_view text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::string Unquoted(std::string_view argument)
+{
+    return WithoutQuotes(std::string(argument));
 }
 
 void WarnIfNameUsed(const std::string& name, const cSourceLine& line)
@@ -44,13 +49,13 @@ void DeclareRegister(const std::string& name, int32_t width, int32_t height)
 
 void Compile(const cSourceLine& line)
 {
-    gCoreName = WithoutQuotes(line.statement.args[0]);
+    gCoreName = Unquoted(line.statement.args[0]);
     ReportMessage(INFO, "Simulation core will be provided by: " + gCoreName, line);
 }
 
 void Import(const cSourceLine& line)
 {
-    gModules.push_back(WithoutQuotes(line.statement.args[0]));
+    gModules.push_back(Unquoted(line.statement.args[0]));
     ++gModuleIndex;
 }
 
@@ -58,7 +63,7 @@ void CreateRegister(const cSourceLine& line)
 {
     const cStatement& s = line.statement;
     if (s.count != 3) ReportMessage(ERROR, "Register creation has incorrect number of arguments", line);
-    const std::string name = WithoutQuotes(s.args[0]);
+    const std::string name = Unquoted(s.args[0]);
     WarnIfNameUsed(name, line);
     DeclareRegister(name, IntegerArgument(s.args[1]), IntegerArgument(s.args[2]));
 }
@@ -72,7 +77,7 @@ void CreateRegisterGroup(const cSourceLine& line)
     const int32_t width = IntegerArgument(s.args[1]);
     const int32_t height = IntegerArgument(s.args[2]);
     for (int i = 3; i < s.count; ++i) {
-        const std::string name = WithoutQuotes(s.args[0] + "_" + s.args[i]);
+        const std::string name = WithoutQuotes(std::string(s.args[0]) + "_" + std::string(s.args[i]));
         WarnIfNameUsed(name, line);
         DeclareRegister(name, width, height);
     }
@@ -81,7 +86,7 @@ void CreateRegisterGroup(const cSourceLine& line)
 void CreateKernel(const cSourceLine& line)
 {
     const cStatement& s = line.statement;
-    const std::string name = WithoutQuotes(s.args[0]);
+    const std::string name = Unquoted(s.args[0]);
     const int32_t size = IntegerArgument(s.args[1]);
     const long long coefficients = static_cast<long long>(size) * size;
     if (coefficients > kMaxKernelArgs)
@@ -102,7 +107,7 @@ void CreateKernel(const cSourceLine& line)
 
 void CreateLinkmap(const cSourceLine& line)
 {
-    const std::string name = WithoutQuotes(line.statement.args[0]);
+    const std::string name = Unquoted(line.statement.args[0]);
     WarnIfNameUsed(name, line);
     gFriendlyNames.push_back({name, static_cast<int32_t>(gLinkmaps.size())});
     gLinkmaps.push_back(name);
@@ -124,7 +129,7 @@ void Slider(const cSourceLine& line)
 {
     const cStatement& s = line.statement;
     if (s.count != 4) ReportMessage(ERROR, "Slider definition should be '!slider('name', 0, 100, 0)", line);
-    gSliders.push_back({WithoutQuotes(s.args[0]), IntegerArgument(s.args[1]), IntegerArgument(s.args[2]),
+    gSliders.push_back({Unquoted(s.args[0]), IntegerArgument(s.args[1]), IntegerArgument(s.args[2]),
                         IntegerArgument(s.args[3])});
 }
 
@@ -162,6 +167,8 @@ const std::unordered_map<std::string, DirectiveHandler>& Directives()
 
 bool ExecuteDeclarationDirective(cSourceLine& line)
 {
+    // Every directive name begins with "!": most lines need no lookup.
+    if (line.statement.name.empty() || line.statement.name[0] != '!') return false;
     auto found = Directives().find(line.statement.name);
     if (found == Directives().end()) return false;
     line.handled = true;

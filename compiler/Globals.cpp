@@ -29,23 +29,35 @@ std::string gProgramDirectory;
 std::string gSourceName;
 std::string gCoreName;
 cStopwatch gStopwatch;
+bool gErrorEndsProcess = true;
+bool gReadIncludeFiles = true;
+
+namespace {
+
+template <typename List>
+void Empty(List& list)
+{
+    list = List();
+}
+
+} // namespace
 
 void ResetCompilerState()
 {
-    gSourceLines.clear();
+    Empty(gSourceLines);
     gCurrentLine = gSourceLines.end();
-    gMacros.clear();
-    gDefines.clear();
-    gFriendlyNames.clear();
-    gRegisters.clear();
-    gKernels.clear();
-    gLinkmaps.clear();
-    gSliders.clear();
-    gValidityRules.clear();
-    gStrings.clear();
-    gVariables.clear();
-    gLabels.clear();
-    gModules.clear();
+    Empty(gMacros);
+    Empty(gDefines);
+    Empty(gFriendlyNames);
+    Empty(gRegisters);
+    Empty(gKernels);
+    Empty(gLinkmaps);
+    Empty(gSliders);
+    Empty(gValidityRules);
+    Empty(gStrings);
+    Empty(gVariables);
+    Empty(gLabels);
+    Empty(gModules);
     gModuleIndex = -1;
     gErrorLevel = 5;
     bDebugInfo = 0;
@@ -56,8 +68,10 @@ void ResetCompilerState()
     gWarningCount = 0;
     gErrorCount = 0;
     gMacroLabelCounter = 0;
-    gProgramDirectory.clear();
-    gSourceName.clear();
-    gCoreName.clear();
+    Empty(gProgramDirectory);
+    Empty(gSourceName);
+    Empty(gCoreName);
     gStopwatch.Start();
+    gErrorEndsProcess = true;
+    gReadIncludeFiles = true;
 }

@@ -3,10 +3,9 @@
 
 namespace {
 
-const std::string& ArgumentOrEmpty(const cStatement& statement, int i)
+std::string_view ArgumentOrEmpty(const cStatement& statement, int i)
 {
-    static const std::string empty;
-    return i < statement.count ? statement.args[static_cast<size_t>(i)] : empty;
+    return i < statement.count ? statement.args[static_cast<size_t>(i)] : std::string_view();
 }
 
 } // namespace
@@ -27,9 +26,9 @@ bool ListContainsWord(std::string list, std::string word)
 
 bool EvaluateMacroCondition(const cStatement& condition, bool emitting)
 {
-    const std::string& a = ArgumentOrEmpty(condition, 0);
-    const std::string& keyword = ArgumentOrEmpty(condition, 1);
-    const std::string b = WithoutQuotes(ArgumentOrEmpty(condition, 2));
+    const std::string a(ArgumentOrEmpty(condition, 0));
+    const std::string_view keyword = ArgumentOrEmpty(condition, 1);
+    const std::string b = WithoutQuotes(std::string(ArgumentOrEmpty(condition, 2)));
 
     if (keyword == "CONTAINS") return ListContainsWord(a, b);
     if (keyword == "EQUALS") return a == b;

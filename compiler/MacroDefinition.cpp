@@ -35,11 +35,13 @@ void ReadSignature(cMacro& macro, const cSourceLine& signatureLine)
     ReplaceAllOccurrences(text, " ", "");
 
     cStatement& signature = macro.signature;
-    for (const cToken& token : SplitKeepingEmpty(text, "=(,)")) {
+    const std::vector<cToken> tokens = SplitKeepingEmpty(text, "=(,)");
+    std::vector<std::string_view> formals;
+    for (const cToken& token : tokens) {
         if (!token.text.empty() && token.text[0] == '$') {
-            if (signature.count == kMaxStatementArgs)
+            if (formals.size() == kMaxStatementArgs)
                 ReportMessage(ERROR, "The macro definition has more than 32 parameters.", signatureLine);
-            signature.args[static_cast<size_t>(signature.count++)] = token.text;
+            formals.push_back(token.text);
         } else if (signature.name != "NULL") {
             ReportMessage(ERROR, "The macro definition is malformed.", signatureLine);
         } else if (gMacros.contains(token.text)) {
@@ -50,10 +52,9 @@ void ReadSignature(cMacro& macro, const cSourceLine& signatureLine)
             signature.name = token.text;
         }
     }
-    if (signature.count == 0) {
-        signature.count = 1;
-        signature.args[0] = "0";
-    }
+    if (formals.empty()) formals.push_back("0");
+    signature.args.Assign(formals.data(), formals.size());
+    signature.count = static_cast<int32_t>(formals.size());
 }
 
 } // namespace

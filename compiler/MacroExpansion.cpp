@@ -4,6 +4,7 @@
 // expanded there by seven passes, and spliced back in one piece, so the cost
 // of a call depends only on the size of its block, never on the script.
 #include <iterator>
+#include <unordered_map>
 #include <string>
 
 #include "Macros.h"
@@ -17,12 +18,49 @@ constexpr int kExpansionPasses = 7;
 const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
+// Every call trail made so far in the phase, once each: calls of one macro
+// written in one file all emit their lines with the same trail.
+using cTrailTexts = std::unordered_map<std::string, cSharedText>;
+
 // Everything made for one top-level call while its block is being built.
-struct cExpansion {
+class cExpansion {
+public:
+    explicit cExpansion(cTrailTexts& trailTexts) : trailTexts_(trailTexts) {}
+
     SourceLineList lines;
-    // The call trail, kept joined: every entry is only ever appended, and each
-    // emitted line takes the whole trail as its file.
-    std::string trail;
+
+    void StartTrail(const std::string& callFile)
+    {
+        trail_ = "    ->";
+        trail_ += callFile;
+        trail_ += '\n';
+        shared_ = cSharedText();
+    }
+    void AddCall(const std::string& macroName)
+    {
+        trail_ += "    -> Called Macro '";
+        trail_ += macroName;
+        trail_ += "'\n";
+        shared_ = cSharedText();
+    }
+    // The trail as it stands, as the file of an emitted line: one shared
+    // text for every line emitted with the same trail, in this call's block
+    // and in the blocks of other calls alike.
+    const cSharedText& Trail()
+    {
+        if (shared_.empty()) {
+            cSharedText& text = trailTexts_[trail_];
+            if (text.empty()) text = cSharedText(trail_);
+            shared_ = text;
+        }
+        return shared_;
+    }
+
+private:
+    // Kept joined: every entry is only ever appended.
+    std::string trail_;
+    cSharedText shared_;
+    cTrailTexts& trailTexts_;
 };
 
 cSourceLine SyntheticLine(const std::string& text)
@@ -37,16 +75,31 @@ cSourceLine SyntheticLine(const std::string& text)
     return line;
 }
 
+// The two lines that enclose every block, made once and copied.
+const cSourceLine& StartLine()
+{
+    static const cSourceLine line = SyntheticLine("start_macro(0)");
+    return line;
+}
+
+const cSourceLine& EndLine()
+{
+    static const cSourceLine line = SyntheticLine("end_macro(0)");
+    return line;
+}
+
 // Gives every name that begins with ":" one generated name per instantiated
 // call, numbered program-wide in the order the names are met: the statement's
 // name first, then its arguments.
 void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames)
 {
-    auto addName = [&localNames](const std::string& word) {
-        if (word.empty() || word[0] != ':' || localNames.contains(word)) return;
+    auto addName = [&localNames](std::string_view text) {
+        if (text.empty() || text[0] != ':') return;
+        std::string word(text);
+        if (localNames.contains(word)) return;
         std::string generated = word + "_" + std::to_string(gMacroLabelCounter++) + "^";
         ReplaceAllOccurrences(generated, ":", "");
-        localNames.push_back({word, generated});
+        localNames.push_back({std::move(word), std::move(generated)});
     };
     addName(statement.name);
     for (int i = 0; i < statement.count; ++i) addName(statement.args[static_cast<size_t>(i)]);
@@ -64,7 +117,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
         ReportMessage(ERROR, "Macro call has incorrect number of arguments.", *call);
     call->handled = true;
 
-    expansion.trail += "    -> Called Macro '" + formals.name + "'\n";
+    expansion.AddCall(formals.name);
     const cStatement& actuals = call->statement;
     const SourceLinePosition insertAt = std::next(call);
 
@@ -93,7 +146,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
             cSourceLine line;
             line.text = std::move(text);
             line.statement = std::move(statement);
-            line.file = expansion.trail;
+            line.file = expansion.Trail();
             line.line = emitted++;
             line.depth = pass;
             line.listed = true;
@@ -108,8 +161,10 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
 // One pass: every line not yet handled is compared with the macros in
 // definition order; after a call is instantiated, the line that followed it
 // meets only the macros defined later and otherwise waits for the next pass.
-void RunPass(cExpansion& expansion, int pass)
+// Returns whether the pass instantiated any call.
+bool RunPass(cExpansion& expansion, int pass)
 {
+    bool instantiated = false;
     SourceLineList& lines = expansion.lines;
     for (SourceLinePosition cursor = lines.begin(); cursor != lines.end();) {
         int compared = -1;
@@ -119,24 +174,30 @@ void RunPass(cExpansion& expansion, int pass)
             if (macro == gMacros.npos) break;
             cursor = InstantiateCall(expansion, cursor, gMacros[macro], pass);
             compared = macro;
+            instantiated = true;
         }
         if (cursor != lines.end()) ++cursor;
     }
+    return instantiated;
 }
 
 // Replaces the top-level call at `call` by its block and returns the block's
 // "end_macro(0)" line.
-SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
+SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cTrailTexts& trailTexts)
 {
     const SourceLinePosition following = std::next(call);
-    cExpansion expansion;
+    cExpansion expansion(trailTexts);
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
-    expansion.lines.push_back(SyntheticLine("end_macro(0)"));
-    expansion.trail = "    ->" + call->file + "\n";
+    expansion.lines.push_back(EndLine());
+    expansion.StartTrail(call->file);
 
-    for (int pass = 1; pass <= kExpansionPasses; ++pass) RunPass(expansion, pass);
+    // A pass that instantiates nothing leaves the block as it found it, with
+    // every line compared with every macro: the passes after it would find
+    // nothing either.
+    for (int pass = 1; pass <= kExpansionPasses; ++pass)
+        if (!RunPass(expansion, pass)) break;
 
-    expansion.lines.insert(std::next(expansion.lines.begin()), SyntheticLine("start_macro(0)"));
+    expansion.lines.insert(std::next(expansion.lines.begin()), StartLine());
     const SourceLinePosition endLine = std::prev(expansion.lines.end());
     gSourceLines.splice(following, expansion.lines);
     return endLine;
@@ -146,11 +207,12 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call)
 
 void ExpandMacros()
 {
+    cTrailTexts trailTexts;
     gCurrentLine = gSourceLines.begin();
     while (gCurrentLine != gSourceLines.end()) {
         const cSourceLine& line = *gCurrentLine;
         if (!line.handled && gMacros.contains(line.statement.name))
-            gCurrentLine = ExpandTopLevelCall(gCurrentLine);
+            gCurrentLine = ExpandTopLevelCall(gCurrentLine, trailTexts);
         else
             ++gCurrentLine;
     }

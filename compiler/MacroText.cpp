@@ -1,14 +1,17 @@
 #include "Macros.h"
 
-void ReplaceAllOccurrences(std::string& text, const std::string& from, const std::string& to)
+void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to)
 {
     if (from.empty()) return;
     size_t at = text.find(from);
     if (at == std::string::npos) return;
 
-    // Built into a fresh string so that a long line with many hits stays linear.
+    // Built into a fresh string so that a long line with many hits stays
+    // linear, and of the exact size: the result becomes a line's text.
+    size_t hits = 0;
+    for (size_t next = at; next != std::string::npos; next = text.find(from, next + from.size())) ++hits;
     std::string result;
-    result.reserve(text.size());
+    result.reserve(text.size() - hits * from.size() + hits * to.size());
     size_t copied = 0;
     while (at != std::string::npos) {
         result.append(text, copied, at - copied);

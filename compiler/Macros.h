@@ -3,6 +3,7 @@
 #define OLVEN_COMPILER_MACROS_H
 
 #include <string>
+#include <string_view>
 
 #include "Records.h"
 
@@ -23,6 +24,6 @@ bool EvaluateMacroCondition(const cStatement& condition, bool emitting);
 
 // Replaces every occurrence of `from` in `text` by `to`, left to right; the
 // inserted text is not searched again.
-void ReplaceAllOccurrences(std::string& text, const std::string& from, const std::string& to);
+void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to);
 
 #endif

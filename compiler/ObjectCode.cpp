@@ -11,17 +11,23 @@
 
 namespace {
 
-bool BeginsWith(const std::string& text, const char* prefix)
+bool BeginsWith(std::string_view text, std::string_view prefix)
 {
-    return text.rfind(prefix, 0) == 0;
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Nothing but white space before the first "//", or no text at all.
+bool IsBlankBeforeComment(std::string_view text)
+{
+    return TrimmedView(text.substr(0, text.find("//"))).empty();
 }
 
 // Macro expansion makes lines that phase 1 never classified; this catches
 // them up. Flags are only ever set here, never cleared.
 void Reclassify(cSourceLine& line)
 {
-    if (BeginsWith(TrimWhiteSpace(line.text), "//")) line.comment = line.handled = true;
-    if (StripComment(line.text).empty()) line.blank = line.handled = true;
+    if (BeginsWith(TrimmedView(line.text), "//")) line.comment = line.handled = true;
+    if (IsBlankBeforeComment(line.text)) line.blank = line.handled = true;
     if (BeginsWith(line.statement.name, "#")) line.label = line.handled = true;
 }
 
@@ -50,12 +56,12 @@ void CollectStrings(cSourceLine& line)
     cStatement& statement = line.statement;
     const int count = std::min(statement.count, kMaxStatementArgs);
     for (int i = 0; i < count; ++i) {
-        std::string& argument = statement.args[i];
+        const std::string_view argument = statement.args[static_cast<size_t>(i)];
         if (argument.empty() || argument.front() != '\'' || argument.back() != '\'') continue;
-        ReportMessage(INFO, "Found a string: " + argument, line);
-        const std::string literal = WithoutQuotes(argument);
-        argument = "str[" + std::to_string(gStrings.size()) + "]";
-        gStrings.push_back(literal);
+        const std::string quoted(argument);
+        ReportMessage(INFO, "Found a string: " + quoted, line);
+        statement.args.Set(static_cast<size_t>(i), "str[" + std::to_string(gStrings.size()) + "]");
+        gStrings.push_back(WithoutQuotes(quoted));
     }
 }
 
@@ -104,7 +110,7 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 
     // Arguments beyond the eighth are dropped without a message.
     const int operands = std::min(statement.count, static_cast<int32_t>(CORE_OPERAND_COUNT));
-    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(statement.args[i], i);
+    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(std::string(statement.args[static_cast<size_t>(i)]), i);
 
     if (!PassesValidityRules(statement.name, instruction))
         ReportMessage(WARNING, "This function failed a validity check. See Documentation for: " + statement.name,
@@ -115,8 +121,13 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 void SecondPass(cObjectCode& objectCode)
 {
     size_t codeLines = 0;
-    for (const cSourceLine& line : gSourceLines) codeLines += line.code ? 1 : 0;
-    objectCode.instructions.reserve(codeLines);
+    size_t operands = 0;
+    for (const cSourceLine& line : gSourceLines) {
+        if (!line.code) continue;
+        ++codeLines;
+        operands += static_cast<size_t>(std::clamp(line.statement.count, 0, int32_t{CORE_OPERAND_COUNT}));
+    }
+    objectCode.instructions.reserve(codeLines, operands);
     objectCode.listedLines = 0;
     for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
         const cSourceLine& line = *gCurrentLine;

@@ -3,9 +3,11 @@
 #define OLVEN_COMPILER_OBJECTCODE_H
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "InstructionList.h"
 #include "Records.h"
 
 // The instruction list of one compilation and the text its instructions
@@ -22,14 +24,19 @@ public:
     cObjectCode& operator=(cObjectCode&&) = default;
 
     // Instruction i has address i: only lines that take an address compile.
-    std::vector<cInstruction> instructions;
+    cInstructionList instructions;
     int listedLines = 0;  // lines written to USER-SCRIPT
 
     // A stable NUL-terminated copy of `text`, alive as long as this object.
     const char* KeepText(const std::string& text) { return texts_.insert(text).first->c_str(); }
 
+    // The shared text itself, kept alive as long as this object: each
+    // shared text once, however many lines carry it.
+    const char* KeepText(const cSharedText& text) { return sharedTexts_.emplace(text.Identity(), text).first->second.c_str(); }
+
 private:
     std::unordered_set<std::string> texts_;
+    std::unordered_map<const void*, cSharedText> sharedTexts_;
 };
 
 // The reclassification pass (marks blank, comment and label lines) and the

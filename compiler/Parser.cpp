@@ -1,6 +1,7 @@
 #include "Parser.h"
 
-#include <vector>
+#include <algorithm>
+#include <string_view>
 
 #include "Tokenizer.h"
 
@@ -17,67 +18,80 @@ const char* OperationName(char op)
     }
 }
 
-const std::string& TokenOrEmpty(const std::vector<cToken>& tokens, size_t i)
+std::string_view StripCommentView(std::string_view text)
 {
-    static const std::string empty;
-    return i < tokens.size() ? tokens[i].text : empty;
+    const size_t comment = text.find("//");
+    return TrimmedView(comment == std::string_view::npos ? text : text.substr(0, comment));
 }
 
-// name(a1, ..., an) or dest = name(a1, ..., an)
-void ParseCall(const std::vector<cToken>& parenTokens, cStatement& statement, bool* tooManyArgs)
+// name(a1, ..., an) or dest = name(a1, ..., an); `head` is the text before
+// the first parenthesis, `argText` the text up to the next one.
+void ParseCall(std::string_view head, std::string_view argText, cStatement& statement, bool* tooManyArgs)
 {
-    const std::string head = TrimWhiteSpace(parenTokens[0].text);
-    const std::string& argText = parenTokens[1].text;
-
+    std::string_view args[kMaxStatementArgs];
+    head = TrimmedView(head);
     int slot = 0;
-    if (head.find('=') != std::string::npos) {
-        std::vector<cToken> sides = SplitKeepingEmpty(head, "=");
-        statement.args[slot++] = TrimWhiteSpace(TokenOrEmpty(sides, 0));
-        statement.name = TrimWhiteSpace(TokenOrEmpty(sides, 1));
+    if (head.find('=') != std::string_view::npos) {
+        const cLeadingPieces sides = SplitLeadingPieces(head, "=");
+        args[slot++] = TrimmedView(sides.pieces[0]);
+        statement.name = TrimmedView(sides.pieces[1]);
     } else {
         statement.name = head;
     }
 
-    for (const cToken& token : SplitKeepingEmpty(argText, ",")) {
-        std::string argument = TrimWhiteSpace(token.text);
+    size_t start = 0;
+    for (size_t i = 0; i <= argText.size(); ++i) {
+        if (i < argText.size() && argText[i] != ',') continue;
+        const std::string_view argument = TrimmedView(argText.substr(start, i - start));
+        start = i + 1;
         if (argument.empty()) continue;
         if (slot == kMaxStatementArgs) {
             if (tooManyArgs) *tooManyArgs = true;
             break;
         }
-        statement.args[slot++] = std::move(argument);
+        args[slot++] = argument;
     }
+    statement.args.Assign(args, static_cast<size_t>(slot));
     statement.count = slot;
 }
 
-// dest = x  or  dest = a op b
-void ParseAssignment(const std::vector<cToken>& sides, cStatement& statement)
+std::string Signed(bool negative, std::string_view text)
 {
-    const std::string dest = TrimWhiteSpace(sides[0].text);
-    std::string expression = TrimWhiteSpace(sides[1].text);
+    std::string signedText;
+    signedText.reserve(text.size() + 1);
+    if (negative) signedText += '-';
+    signedText += text;
+    return signedText;
+}
 
+// dest = x  or  dest = a op b
+void ParseAssignment(std::string_view destText, std::string_view expressionText, cStatement& statement)
+{
+    std::string_view expression = TrimmedView(expressionText);
     const bool firstNegative = !expression.empty() && expression[0] == '-';
-    if (firstNegative) expression.erase(0, 1);
-    const std::string firstSign = firstNegative ? "-" : "";
+    if (firstNegative) expression.remove_prefix(1);
 
-    const std::vector<cToken> operands = SplitKeepingEmpty(expression, "+-/*%");
-    switch (operands.size()) {
-    case 1:
+    const cLeadingPieces operands = SplitLeadingPieces(expression, "+-/*%");
+    switch (operands.count) {
+    case 1: {
         statement.name = "load";
-        statement.args[0] = dest;
-        statement.args[1] = TrimWhiteSpace(firstSign + operands[0].text);
+        const std::string first = Signed(firstNegative, operands.pieces[0]);
+        const std::string_view args[] = {TrimmedView(destText), TrimmedView(first)};
+        statement.args.Assign(args, 2);
         statement.count = 2;
         return;
+    }
     case 2:
     case 3: {
-        statement.name = OperationName(operands[0].delimiter);
-        statement.args[0] = dest;
-        statement.args[1] = firstSign + TrimWhiteSpace(operands[0].text);
-        std::string second = TrimWhiteSpace(operands[1].text);
+        statement.name = OperationName(operands.firstDelimiter);
+        const std::string first = Signed(firstNegative, TrimmedView(operands.pieces[0]));
         // "a - -3": the second operand's own sign shows as an empty operand
         // between two operators.
-        if (second.empty()) second = "-" + TokenOrEmpty(operands, 2);
-        statement.args[2] = second;
+        const std::string_view trimmedSecond = TrimmedView(operands.pieces[1]);
+        const std::string negatedThird = trimmedSecond.empty() ? Signed(true, operands.pieces[2]) : std::string();
+        const std::string_view args[] = {TrimmedView(destText), first,
+                                         trimmedSecond.empty() ? std::string_view(negatedThird) : trimmedSecond};
+        statement.args.Assign(args, 3);
         statement.count = 3;
         return;
     }
@@ -91,29 +105,29 @@ void ParseAssignment(const std::vector<cToken>& sides, cStatement& statement)
 
 std::string StripComment(const std::string& text)
 {
-    const size_t comment = text.find("//");
-    return TrimWhiteSpace(comment == std::string::npos ? text : text.substr(0, comment));
+    return std::string(StripCommentView(text));
 }
 
 cStatement ParseStatement(const std::string& text, bool* tooManyArgs)
 {
     cStatement statement;
-    const std::string s = StripComment(text);
+    const std::string_view s = StripCommentView(text);
 
-    const std::vector<cToken> parenTokens = SplitKeepingEmpty(s, "()");
-    if (parenTokens.size() >= 2) {
-        ParseCall(parenTokens, statement, tooManyArgs);
+    const cLeadingPieces parenPieces = SplitLeadingPieces(s, "()");
+    if (parenPieces.count >= 2) {
+        ParseCall(parenPieces.pieces[0], parenPieces.pieces[1], statement, tooManyArgs);
         return statement;
     }
 
-    const std::vector<cToken> sides = SplitKeepingEmpty(s, "=");
-    if (sides.size() >= 2) {
-        ParseAssignment(sides, statement);
+    const cLeadingPieces sides = SplitLeadingPieces(s, "=");
+    if (sides.count >= 2) {
+        ParseAssignment(sides.pieces[0], sides.pieces[1], statement);
         return statement;
     }
 
-    statement.name = TokenOrEmpty(sides, 0);
-    statement.args[0] = "0";
+    statement.name = sides.pieces[0];
+    const std::string_view zero[] = {"0"};
+    statement.args.Assign(zero, 1);
     statement.count = 1;
     return statement;
 }

@@ -16,33 +16,12 @@
 #include <vector>
 
 #include "NamedList.h"
+#include "PoolAllocator.h"
 #include "OlvenCore.h"
+#include "SharedText.h"
+#include "StatementArgs.h"
 
 constexpr int kMaxStatementArgs = 32;
-
-// The argument slots of a statement. Only the slots written are stored: line
-// records are copied often (into every expansion, with every message), and 32
-// strings held inline would make each of them over a kilobyte. A slot that was
-// never written reads as the empty text, as an unused slot holds.
-class cStatementArgs {
-public:
-    const std::string& operator[](size_t slot) const
-    {
-        static const std::string empty;
-        return slot < texts_.size() ? texts_[slot] : empty;
-    }
-    std::string& operator[](size_t slot)
-    {
-        if (slot >= texts_.size()) texts_.resize(slot + 1);
-        return texts_[slot];
-    }
-    // The slots written so far, in order.
-    std::vector<std::string>::const_iterator begin() const { return texts_.begin(); }
-    std::vector<std::string>::const_iterator end() const { return texts_.end(); }
-
-private:
-    std::vector<std::string> texts_;
-};
 
 struct cStatement {
     std::string name;
@@ -53,7 +32,7 @@ struct cStatement {
 struct cSourceLine {
     std::string text;
     int32_t address = 0;
-    std::string file;
+    cSharedText file;
     int32_t line = 0;
     bool handled = false;
     bool listed = false;
@@ -67,7 +46,7 @@ struct cSourceLine {
     bool label = false;
 };
 
-using SourceLineList = std::list<cSourceLine>;
+using SourceLineList = std::list<cSourceLine, cPoolAllocator<cSourceLine>>;
 using SourceLinePosition = SourceLineList::iterator;
 
 enum OperandTypeCode : int32_t {
@@ -244,9 +223,15 @@ extern std::string gProgramDirectory;
 extern std::string gSourceName;
 extern std::string gCoreName;
 extern cStopwatch gStopwatch;
+// True for OlvenComp: an ERROR ends the process. A compilation run inside a
+// longer-lived process (CompileScriptText) has an ERROR end only itself.
+extern bool gErrorEndsProcess;
+// False when "!include" must not read files: every include is then not found.
+extern bool gReadIncludeFiles;
 
-// Returns every list and value to its state at program start, so that tests
-// can compile several scripts in one process.
+// Returns every list and value to its state at program start, and the
+// memory the lists held to the heap, so that several scripts can be compiled
+// in one process.
 void ResetCompilerState();
 
 #endif

@@ -50,6 +50,10 @@ void ReportMessage(int32_t level, std::string text, cSourceLine line)
     if (level >= gErrorLevel) WritePlain(message);
 
     if (level == ERROR) {
+        if (!gErrorEndsProcess) {
+            FlushAllOutput();
+            throw cCompilationEnded();
+        }
         std::printf("Compile Result %d INFOS, %d WARNINGS, %d ERRORS\n", gInfoCount, gWarningCount,
                     gErrorCount);
         std::printf("COMPILATION FAILED");

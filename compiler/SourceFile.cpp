@@ -22,31 +22,35 @@ bool ReadAllBytes(const std::string& path, std::string& bytes)
     return std::ferror(file.get()) == 0;
 }
 
-void InsertLine(std::string text, const std::string& path, int32_t number, SourceLinePosition position)
+void InsertLine(std::string_view text, const cSharedText& file, int32_t number, SourceLinePosition position)
 {
-    cSourceLine line;
-    line.text = std::move(text);
-    line.file = path;
+    cSourceLine& line = *gSourceLines.emplace(position);
+    line.text = text;
+    line.file = file;
     line.line = number;
-    gSourceLines.insert(position, std::move(line));
 }
 
 } // namespace
 
-int ReadSourceFile(const std::string& path, SourceLinePosition position)
+void InsertSourceText(std::string_view bytes, const std::string& file, SourceLinePosition position)
 {
-    std::string bytes;
-    if (!ReadAllBytes(path, bytes)) return -1;
-
+    const cSharedText sharedFile(file);
     // Only the line feed ends a line: a carriage return before it stays part
     // of the text, and the text after the last line feed is one more line,
     // even when it is empty.
     int32_t number = 0;
     size_t start = 0;
-    for (size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
-        InsertLine(bytes.substr(start, end - start), path, number++, position);
+    for (size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n', start)) {
+        InsertLine(bytes.substr(start, end - start), sharedFile, number++, position);
         start = end + 1;
     }
-    InsertLine(bytes.substr(start), path, number, position);
+    InsertLine(bytes.substr(start), sharedFile, number, position);
+}
+
+int ReadSourceFile(const std::string& path, SourceLinePosition position)
+{
+    std::string bytes;
+    if (!ReadAllBytes(path, bytes)) return -1;
+    InsertSourceText(bytes, path, position);
     return 0;
 }

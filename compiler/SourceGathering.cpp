@@ -74,7 +74,7 @@ void ExecuteDefine(cSourceLine& line)
         ReportMessage(ERROR, "Define has incorrect arguments. Example: '!define(TOKEN, TOKEN)", line);
     line.handled = true;
     line.directive = true;
-    gDefines.push_back({line.statement.args[0], line.statement.args[1]});
+    gDefines.push_back({std::string(line.statement.args[0]), std::string(line.statement.args[1])});
 }
 
 void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
@@ -85,7 +85,7 @@ void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
     line.directive = true;
 
     const SourceLinePosition insertAt = std::next(gCurrentLine);
-    const std::string file = WithoutQuotes(line.statement.args[0]);
+    const std::string file = WithoutQuotes(std::string(line.statement.args[0]));
     const std::string candidates[] = {
         file,
         gProgramDirectory + "include/" + file,
@@ -93,7 +93,7 @@ void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
     };
     const std::string* taken = nullptr;
     for (const std::string& candidate : candidates) {
-        if (IsExistingFile(candidate)) {
+        if (gReadIncludeFiles && IsExistingFile(candidate)) {
             taken = &candidate;
             break;
         }
@@ -111,8 +111,8 @@ void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
 
 void Classify(cSourceLine& line)
 {
-    const std::string trimmed = TrimWhiteSpace(line.text);
-    if (trimmed.compare(0, 2, "//") == 0) line.comment = true;
+    const std::string_view trimmed = TrimmedView(line.text);
+    if (trimmed.substr(0, 2) == "//") line.comment = true;
     if (!trimmed.empty() && trimmed[0] == '#') line.label = true;
     if (trimmed.empty()) line.blank = true;
 }
@@ -129,17 +129,10 @@ void ParseLine(cSourceLine& line)
     if (line.statement.name.empty()) line.handled = true;
 }
 
-} // namespace
-
-void GatherSources()
+// Every line now in the list is a line of the main file: the walk over
+// them, and over every include they bring in.
+void WalkGatheredLines()
 {
-    if (ReadSourceFile(gSourceName, gSourceLines.begin()) == -1) {
-        // No line exists yet: the location names the file, at line 0.
-        cSourceLine mainFile;
-        mainFile.file = gSourceName;
-        mainFile.line = -1;
-        ReportMessage(ERROR, "Could not open main source file. Check the file exists.", mainFile);
-    }
     for (cSourceLine& line : gSourceLines) line.listed = true;
 
     cIncludeChains chains(gSourceName);
@@ -157,4 +150,24 @@ void GatherSources()
         else if (!ExecuteDeclarationDirective(line) && name == "!macro_def")
             DefineMacro();
     }
+}
+
+} // namespace
+
+void GatherSources()
+{
+    if (ReadSourceFile(gSourceName, gSourceLines.begin()) == -1) {
+        // No line exists yet: the location names the file, at line 0.
+        cSourceLine mainFile;
+        mainFile.file = gSourceName;
+        mainFile.line = -1;
+        ReportMessage(ERROR, "Could not open main source file. Check the file exists.", mainFile);
+    }
+    WalkGatheredLines();
+}
+
+void GatherSourceText(std::string_view bytes)
+{
+    InsertSourceText(bytes, gSourceName, gSourceLines.begin());
+    WalkGatheredLines();
 }

@@ -5,6 +5,7 @@
 #define OLVEN_COMPILER_SOURCEGATHERING_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Records.h"
@@ -12,8 +13,14 @@
 // Inserts the lines of the file before `position`; -1 when it cannot be opened.
 int ReadSourceFile(const std::string& path, SourceLinePosition position);
 
+// Inserts the lines of `bytes` before `position` as if read from `file`.
+void InsertSourceText(std::string_view bytes, const std::string& file, SourceLinePosition position);
+
 // The whole of phase 1 for the main file gSourceName.
 void GatherSources();
+
+// Phase 1 for a main file whose bytes are given, named gSourceName.
+void GatherSourceText(std::string_view bytes);
 
 // Replaces the name and every argument in use that equals a define's name
 // by its value, following chains forward in declaration order. The first form

@@ -4,11 +4,16 @@
 namespace {
 
 // A chain resolves only forward: after a match, only defines declared after
-// the matching one are compared with the new value.
-void SubstituteWord(std::string& word, const cNamedList<cDefine>& defines)
+// the matching one are compared with the new value. Returns whether the word
+// was replaced.
+bool SubstituteWord(std::string& word, const cNamedList<cDefine>& defines)
 {
-    for (int at = defines.first(word); at != cNamedList<cDefine>::npos; at = defines.next(word, at))
+    bool replaced = false;
+    for (int at = defines.first(word); at != cNamedList<cDefine>::npos; at = defines.next(word, at)) {
         word = defines[at].value;
+        replaced = true;
+    }
+    return replaced;
 }
 
 } // namespace
@@ -17,7 +22,11 @@ void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& define
 {
     if (defines.empty()) return;
     SubstituteWord(statement.name, defines);
-    for (int i = 0; i < statement.count && i < kMaxStatementArgs; ++i) SubstituteWord(statement.args[i], defines);
+    for (int i = 0; i < statement.count && i < kMaxStatementArgs; ++i) {
+        const size_t slot = static_cast<size_t>(i);
+        std::string word(statement.args[slot]);
+        if (SubstituteWord(word, defines)) statement.args.Set(slot, word);
+    }
 }
 
 void ApplySubstitutions(cStatement& statement)

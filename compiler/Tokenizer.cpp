@@ -1,7 +1,6 @@
 #include "Tokenizer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -12,7 +11,7 @@ bool IsWhiteSpace(char c)
 
 } // namespace
 
-std::string TrimWhiteSpace(const std::string& text)
+std::string_view TrimmedView(std::string_view text)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -21,10 +20,51 @@ std::string TrimWhiteSpace(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
+std::string TrimWhiteSpace(const std::string& text)
+{
+    return std::string(TrimmedView(text));
+}
+
 std::string WithoutQuotes(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
     return text;
+}
+
+namespace {
+
+// The terminating NUL is no delimiter: a NUL byte in a script line is text.
+bool IsDelimiter(char c, const char* delimiters)
+{
+    for (; *delimiters != '\0'; ++delimiters)
+        if (*delimiters == c) return true;
+    return false;
+}
+
+} // namespace
+
+cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters)
+{
+    cLeadingPieces result;
+    if (text.empty()) return result;
+
+    // Trailing empty pieces are dropped, so the count ends at the last piece
+    // that holds text, and is at least 1.
+    size_t piece = 0;
+    size_t start = 0;
+    size_t lastWithText = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool ends = i == text.size() || IsDelimiter(text[i], delimiters);
+        if (!ends) continue;
+        if (piece < cLeadingPieces::kKept) result.pieces[piece] = text.substr(start, i - start);
+        if (piece == 0 && i < text.size()) result.firstDelimiter = text[i];
+        if (i > start) lastWithText = piece;
+        ++piece;
+        start = i + 1;
+    }
+    result.count = lastWithText + 1;
+    for (size_t k = result.count; k < cLeadingPieces::kKept; ++k) result.pieces[k] = std::string_view();
+    return result;
 }
 
 std::vector<cToken> SplitKeepingEmpty(const std::string& text, const char* delimiters)
@@ -34,9 +74,7 @@ std::vector<cToken> SplitKeepingEmpty(const std::string& text, const char* delim
 
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        // strchr would also match the terminating NUL, and a NUL byte in a
-        // script line is text, not a delimiter.
-        if (text[i] != '\0' && std::strchr(delimiters, text[i]) != nullptr) {
+        if (IsDelimiter(text[i], delimiters)) {
             pieces.push_back({text.substr(start, i - start), text[i]});
             start = i + 1;
         }

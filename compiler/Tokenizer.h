@@ -5,6 +5,7 @@
 #define OLVEN_COMPILER_TOKENIZER_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct cToken {
@@ -15,6 +16,7 @@ struct cToken {
 // Removes blanks, tabs, carriage returns, line feeds, vertical tabs and form
 // feeds at both ends.
 std::string TrimWhiteSpace(const std::string& text);
+std::string_view TrimmedView(std::string_view text);
 
 // The text with every "'" removed, wherever it stands.
 std::string WithoutQuotes(std::string text);
@@ -24,5 +26,17 @@ std::string WithoutQuotes(std::string text);
 // text made only of delimiters still gives its first (empty) piece. An empty
 // text gives no token.
 std::vector<cToken> SplitKeepingEmpty(const std::string& text, const char* delimiters);
+
+// The first pieces of the same split, without copying: `count` is the number
+// of tokens SplitKeepingEmpty would give, `pieces` the first of them (empty
+// views beyond `count`) and `firstDelimiter` the character that ended the
+// first token.
+struct cLeadingPieces {
+    static constexpr size_t kKept = 3;
+    std::string_view pieces[kKept];
+    size_t count = 0;
+    char firstDelimiter = '\0';
+};
+cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters);
 
 #endif

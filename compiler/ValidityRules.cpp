@@ -39,7 +39,7 @@ int RuleScore(const cValidityRule& rule, const cInstruction& instruction)
 
 bool PassesValidityRules(const std::string& name, const cInstruction& instruction)
 {
-    for (int at : gValidityRules.all(name))
+    for (int at = gValidityRules.first(name); at != gValidityRules.npos; at = gValidityRules.next(name, at))
         if (RuleScore(gValidityRules[at], instruction) >= 8) return true;
     return false;
 }

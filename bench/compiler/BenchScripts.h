@@ -23,6 +23,9 @@ public:
     // PlainLines: as many ordinary statements.
     const std::string& Path(int lines, ScriptKind kind);
 
+    // The private folder, for scripts that other benchmarks write.
+    const std::string& Folder() const { return folder_; }
+
 private:
     std::string folder_;
     std::map<std::string, std::string> paths_;

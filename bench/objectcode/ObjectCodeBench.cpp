@@ -82,7 +82,7 @@ void BM_CompileObjectCode(benchmark::State& state)
         state.ResumeTiming();
         PrepareObjectCode();
         CompileObjectCode(code);
-        benchmark::DoNotOptimize(code.instructions.data());
+        benchmark::DoNotOptimize(code.instructions.size());
     }
     state.SetComplexityN(state.range(0));
 }

@@ -73,7 +73,7 @@ cStatement Statement(const std::string& name, std::vector<std::string> args)
 {
     cStatement statement;
     statement.name = name;
-    for (size_t i = 0; i < args.size(); ++i) statement.args[i] = args[i];
+    for (size_t i = 0; i < args.size(); ++i) statement.args.Set(i, args[i]);
     statement.count = static_cast<int32_t>(args.size());
     return statement;
 }
@@ -98,7 +98,7 @@ TEST(ApplySubstitutions, ReplacesWholeWordsOnly)
 TEST(ApplySubstitutions, ReplacesTheNameAndLeavesUnusedSlots)
 {
     cStatement statement = Statement("add", {"x"});
-    statement.args[1] = "add";  // beyond count: not touched
+    statement.args.Set(1, "add");  // beyond count: not touched
     ApplySubstitutions(statement, Defines({{"add", "sub"}}));
     EXPECT_EQ(statement.name, "sub");
     EXPECT_EQ(statement.args[1], "add");

@@ -12,7 +12,9 @@ namespace {
 std::vector<std::string> Formals(const cMacro& macro)
 {
     const cStatement& s = macro.signature;
-    return std::vector<std::string>(s.args.begin(), s.args.begin() + s.count);
+    std::vector<std::string> formals;
+    for (int i = 0; i < s.count; ++i) formals.emplace_back(s.args[static_cast<size_t>(i)]);
+    return formals;
 }
 
 std::string DefinitionOf(const std::string& signatureLine)

@@ -150,7 +150,7 @@ TEST(MacroExpansion, CallTrailGrowsWithEveryInstantiationOfTheBlock)
 
     std::vector<std::string> files;
     for (const cSourceLine& line : gSourceLines)
-        if (line.depth > 0 && !line.macroCall && line.file != "SYSTEM") files.push_back(line.text + " @ " + line.file);
+        if (line.depth > 0 && !line.macroCall && line.file != "SYSTEM") files.push_back(line.text + " @ " + line.file.str());
     const Lines blockFiles{"in(1) @ " + main + outer + inner, "in(2) @ " + main + outer + inner + inner,
                            "done @ " + main + outer};
     Lines expected = blockFiles;

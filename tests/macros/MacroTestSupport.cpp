@@ -67,7 +67,7 @@ void CompileScriptReportingToStderr(const cScriptFolder& folder, const std::stri
 std::string StatementText(const cStatement& statement)
 {
     std::string text = statement.name;
-    for (int i = 0; i < statement.count; ++i) text += (i == 0 ? " " : ",") + statement.args[i];
+    for (int i = 0; i < statement.count; ++i) text += (i == 0 ? " " : ",") + std::string(statement.args[i]);
     return text;
 }
 

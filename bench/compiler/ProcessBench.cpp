@@ -1,0 +1,139 @@
+// OlvenComp started as a process, as a user starts it, on an 80,000-call
+// macro script and on 80,000 plain lines, against the C preprocessor started
+// the same way on the equivalent script in the same run: function-like
+// macros that expand to the same statements, a counter in place of the
+// macro-local names. Each iteration runs both programs once; the counters
+// give both times, their ratio and the peak memory of each process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchScripts.h"
+
+namespace {
+
+constexpr int kCalls = 80000;
+constexpr int kVariables = 50;
+
+struct cProcessRun {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    bool succeeded = false;
+};
+
+// Runs the program with its output discarded; the peak resident memory is
+// the child's own, read as it ends.
+cProcessRun RunProcess(const std::vector<std::string>& args)
+{
+    cProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::string Variable(int i)
+{
+    return "v" + std::to_string(i % kVariables);
+}
+
+// The same program twice: as an OLVEN script and as C preprocessor input.
+struct cScriptPair {
+    std::string olven;
+    std::string cpp;
+};
+
+cScriptPair WriteMacroCallScripts(const std::string& folder)
+{
+    std::ofstream olven(folder + "/calls.ovs", std::ios::binary);
+    std::ofstream cpp(folder + "/calls.c", std::ios::binary);
+    olven << "!include('refcore.ovs')\n!macro_def\nleaf($d, $a)\n!macro_begin\n$d = $a * 2\n"
+             ":t = $d + 1 // local name\n!macro_end\n";
+    cpp << "#define JOIN2(a, b) a##b\n#define JOIN(a, b) JOIN2(a, b)\n"
+           "#define leaf(d, a) d = a * 2 ; JOIN(t_, __COUNTER__) = d + 1\n";
+    for (int i = 0; i < kVariables; ++i) {
+        olven << Variable(i) << " = 0\n";
+        cpp << Variable(i) << " = 0\n";
+    }
+    for (int i = 0; i < kCalls; ++i) {
+        const std::string call = "leaf(" + Variable(i) + ", " + std::to_string(i) + ")\n";
+        olven << call;
+        cpp << call;
+    }
+    return {folder + "/calls.ovs", folder + "/calls.c"};
+}
+
+cScriptPair WritePlainScripts(const std::string& folder)
+{
+    std::ofstream olven(folder + "/plain.ovs", std::ios::binary);
+    std::ofstream cpp(folder + "/plain.c", std::ios::binary);
+    olven << "!include('refcore.ovs')\n";
+    for (int i = 0; i < kVariables; ++i) olven << Variable(i) << " = 0\n";
+    for (int i = 0; i < kCalls; ++i) {
+        const std::string line = Variable(i) + " = " + Variable(i) + " + " + std::to_string(i) + "\n";
+        olven << line;
+        cpp << line;
+    }
+    return {folder + "/plain.ovs", folder + "/plain.c"};
+}
+
+void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
+{
+    const std::string compiler = OLVEN_BIN_DIR "/OlvenComp";
+    cProcessRun olven;
+    cProcessRun cpp;
+    for (auto _ : state) {
+        olven = RunProcess({compiler, scripts.olven});
+        cpp = RunProcess({"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"});
+        if (!olven.succeeded || !cpp.succeeded) {
+            state.SkipWithError(olven.succeeded ? "cpp could not be run" : "OlvenComp failed");
+            return;
+        }
+        state.SetIterationTime(olven.seconds);
+    }
+    state.counters["olven_s"] = olven.seconds;
+    state.counters["cpp_s"] = cpp.seconds;
+    state.counters["ratio_to_cpp"] = olven.seconds / cpp.seconds;
+    state.counters["olven_peak_MB"] = olven.peakMegabytes;
+    state.counters["cpp_peak_MB"] = cpp.peakMegabytes;
+    state.counters["lines_per_s"] = kCalls / olven.seconds;
+}
+
+void BM_ProcessMacroCalls(benchmark::State& state)
+{
+    cBenchScripts& folder = BenchScripts();
+    CompareWithCpp(state, WriteMacroCallScripts(folder.Folder()));
+}
+
+void BM_ProcessPlainLines(benchmark::State& state)
+{
+    cBenchScripts& folder = BenchScripts();
+    CompareWithCpp(state, WritePlainScripts(folder.Folder()));
+}
+
+BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcessPlainLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,49 @@
+// cStatementArgs - the argument texts of a statement, packed into one block.
+//
+// There is a line record for every line of the program, expansions
+// included, and each is copied as it moves between phases: one heap block
+// per statement instead of one string per argument keeps them small. A slot
+// never written reads as the empty text, as an unused slot holds.
+#ifndef OLVEN_COMPILER_STATEMENTARGS_H
+#define OLVEN_COMPILER_STATEMENTARGS_H
+
+#include <cstddef>
+#include <utility>
+#include <string_view>
+
+class cStatementArgs {
+public:
+    cStatementArgs() = default;
+    cStatementArgs(const cStatementArgs& other);
+    cStatementArgs& operator=(const cStatementArgs& other);
+    cStatementArgs(cStatementArgs&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    cStatementArgs& operator=(cStatementArgs&& other) noexcept
+    {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~cStatementArgs() { Release(); }
+
+    // The text of a slot. A NUL byte follows it, so that its data() can go
+    // to the C library's number conversions.
+    std::string_view operator[](size_t slot) const;
+
+    // The number of slots stored: those up to the last one written.
+    size_t size() const;
+
+    // Replaces every slot by the `count` texts given.
+    void Assign(const std::string_view* texts, size_t count);
+
+    // Replaces one slot and keeps the others.
+    void Set(size_t slot, std::string_view text);
+
+private:
+    void Release();
+
+    // The slot count, then every text as its length (7 bits a byte, low bits
+    // first, the top bit marking that more follow), its bytes and a NUL.
+    // Taken from the block pools, being small and many.
+    char* block_ = nullptr;
+};
+
+#endif
