@@ -3,6 +3,8 @@
 #include "Variable.h"
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
@@ -103,6 +105,24 @@ void FrameTest::Press(int toolId)
         event.SetInt(pressed);
     }
     frame->ProcessWindowEvent(event);
+}
+
+void FrameTest::SaveScreenshot(const std::string& name)
+{
+    for (int i = 0; i < 50; ++i) {
+        wxYield();
+    }
+    frame->Raise();
+    frame->Update();
+    wxRect area = frame->GetScreenRect();
+    wxBitmap shot(area.width, area.height);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    std::string file = std::string(OLVEN_TEST_OUTPUT_DIR) + "/" + name;
+    EXPECT_TRUE(shot.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
 }
 
 std::string FrameTest::Status() const

@@ -60,6 +60,10 @@ protected:
     // Sends the command of a tool (or an accelerator) to the frame.
     void Press(int toolId);
 
+    // Lets the frame draw, then saves what the screen shows of it as a PNG
+    // picture of that name in the test's build folder.
+    void SaveScreenshot(const std::string& name);
+
     std::string Status() const;
     float Variable(const std::string& name) const;
     // The text of the variable grid cell.
