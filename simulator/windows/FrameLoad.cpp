@@ -47,8 +47,11 @@ void cSimulatorFrame::ShowLoadedSimulation()
     BuildVariableRows();
     BuildMixer();
     pViewers.assign(static_cast<size_t>(sim.nRegisters), nullptr);
-    for (int32_t i = 0; i < sim.nRegisters; ++i) {
-        AddRegisterViews(i);
+    {
+        cThumbnailViewer::cBatch batch(*pThumbnails);
+        for (int32_t i = 0; i < sim.nRegisters; ++i) {
+            AddRegisterViews(i);
+        }
     }
     pCodeDisplay->LoadCode(wxString::From8BitData(sim.sListing.c_str(), sim.sListing.size()));
     ShowCodeLine(0);
