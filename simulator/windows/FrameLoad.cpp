@@ -5,6 +5,7 @@
 #include "SimulatorFrame.h"
 
 #include "CodeDisplay.h"
+#include "ShownText.h"
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
 #include "Register.h"
@@ -67,7 +68,7 @@ void cSimulatorFrame::BuildVariableRows()
         if (!variable->IsShownInGrid()) {
             continue;
         }
-        pVariableGrid->SetCellValue(row, 0, wxString::From8BitData(variable->name));
+        pVariableGrid->SetCellValue(row, 0, ShownText(wxString::From8BitData(variable->name), kCellTextCharacters));
         pVariableGrid->SetCellValue(row, 1, "0.00000");
         ++row;
     }

@@ -20,6 +20,7 @@
 // A message box as the user would have seen it.
 struct cShownBox {
     std::string caption;
+    bool bTitleShown = false; // the caption appears as the window's title
     std::string text;
     long style = 0;
     bool hasParent = false;
