@@ -13,10 +13,10 @@
 #include "CodeDisplay.h"
 #include "SimRegisterViewer.h"
 #include "SimulatorThread.h"
+#include "ShownText.h"
 #include "ThumbnailViewer.h"
 
 #include <wx/grid.h>
-#include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -25,13 +25,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
 void ShowBox(const wxString& text, const char* caption, long icon = wxICON_INFORMATION)
 {
-    wxMessageDialog box(nullptr, text, caption, wxOK | icon | wxDIALOG_NO_PARENT);
-    box.ShowModal();
+    ShowInformationBox(text, caption, icon);
 }
 
 // The core may have stored any float: truncated toward zero, and kept
@@ -234,6 +235,7 @@ void cSimulatorFrame::UpdateVariableGrid()
 {
     pVariableGrid->BeginBatch();
     int row = 0;
+    std::string widest;
     for (int32_t i = 0; i < sim.nVariables; ++i) {
         const cVariable* variable = sim.pVariables[i];
         if (!variable->IsShownInGrid()) {
@@ -242,7 +244,12 @@ void cSimulatorFrame::UpdateVariableGrid()
         char text[64];
         std::snprintf(text, sizeof text, "%4f", static_cast<double>(variable->value));
         pVariableGrid->SetCellValue(row, 1, text);
+        if (std::strlen(text) > widest.size()) {
+            widest = text;
+        }
         ++row;
     }
+    // The digits of a value are all meaningful: the column shows them whole.
+    WidenColumnToShow(*pVariableGrid, 1, widest);
     pVariableGrid->EndBatch();
 }

@@ -23,10 +23,12 @@ const int kMixerWidth = 300;
 const int kGridWidth = 200;
 const int kSplashHeight = 70;
 
+// A frame narrower or lower than its bands leaves some windows no room: they
+// get none, never a negative size (which GTK refuses with a complaint).
 void Place(wxWindow* window, int x, int y, int width, int height)
 {
     if (window != nullptr) {
-        window->SetSize(x, y, width, height);
+        window->SetSize(x, y, std::max(width, 0), std::max(height, 0));
     }
 }
 
@@ -64,6 +66,11 @@ void cSimulatorFrame::OnSize(wxSizeEvent&)
     int h = 0;
     GetClientSize(&w, &h);
     const int band = ToolBarHeight();
+    // A new window's first size event can come at a few pixels, before the
+    // window has its real size; the layout waits for that.
+    if (w < kColumnWidth || h < band + kSplashHeight) {
+        return;
+    }
     PlaceClientArea(w, h, bDemo);
     Place(pToolBar, 0, 0, w, band);
     Place(pThumbnails, 0, band, kColumnWidth, h - band - kSplashHeight);

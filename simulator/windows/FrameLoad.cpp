@@ -5,6 +5,7 @@
 #include "SimulatorFrame.h"
 
 #include "CodeDisplay.h"
+#include "ShownText.h"
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
 #include "Register.h"
@@ -47,8 +48,11 @@ void cSimulatorFrame::ShowLoadedSimulation()
     BuildVariableRows();
     BuildMixer();
     pViewers.assign(static_cast<size_t>(sim.nRegisters), nullptr);
-    for (int32_t i = 0; i < sim.nRegisters; ++i) {
-        AddRegisterViews(i);
+    {
+        cThumbnailViewer::cBatch batch(*pThumbnails);
+        for (int32_t i = 0; i < sim.nRegisters; ++i) {
+            AddRegisterViews(i);
+        }
     }
     pCodeDisplay->LoadCode(wxString::From8BitData(sim.sListing.c_str(), sim.sListing.size()));
     ShowCodeLine(0);
@@ -64,7 +68,7 @@ void cSimulatorFrame::BuildVariableRows()
         if (!variable->IsShownInGrid()) {
             continue;
         }
-        pVariableGrid->SetCellValue(row, 0, wxString::From8BitData(variable->name));
+        pVariableGrid->SetCellValue(row, 0, ShownText(wxString::From8BitData(variable->name), kCellTextCharacters));
         pVariableGrid->SetCellValue(row, 1, "0.00000");
         ++row;
     }

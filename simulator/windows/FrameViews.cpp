@@ -7,13 +7,13 @@
 #include "SimulatorThread.h"
 #include "SplashPanel.h"
 #include "ThumbnailViewer.h"
+#include "ViewerTiling.h"
 #include "DisplayGlobals.h"
 #include "Register.h"
 
 #include "CoreInterface.h"
 #include "PipeServer.h"
 
-#include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
@@ -73,13 +73,7 @@ void cSimulatorFrame::DestroyPanels()
 
 void cSimulatorFrame::TileViewers()
 {
-    // Every open viewer gets a pane of its own in the client notebook, one
-    // under the other.
-    wxAuiNotebook* notebook = GetClientWindow();
-    size_t pages = notebook->GetPageCount();
-    for (size_t page = 1; page < pages; ++page) {
-        notebook->Split(page, wxBOTTOM);
-    }
+    TileVertically(*GetClientWindow());
 }
 
 void cSimulatorFrame::OnPointAnalysis(wxCommandEvent&)

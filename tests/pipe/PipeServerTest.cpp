@@ -131,8 +131,63 @@ TEST_F(PipeServerFixture, AClientThatNeverReadsDoesNotHoldTheServer)
     ASSERT_EQ(send(deaf, request.data(), request.size(), MSG_NOSIGNAL), 72);
     EXPECT_EQ(Query(dir.SocketPath(), request), ExpectedAnswer(true, 2.5f));
     // Its answer still waits for it.
-    EXPECT_EQ(ReceiveUntilClosed(deaf), ExpectedAnswer(true, 2.5f));
+    EXPECT_EQ(ReceiveUntilClosed(deaf, 2), ExpectedAnswer(true, 2.5f));
     close(deaf);
+}
+
+TEST_F(PipeServerFixture, SilentClientsDoNotHoldUpTheOthers)
+{
+    variables.Add("gain", 2.5f);
+    // Without a bound of its own on each client, the query below would wait
+    // for ever behind the silent ones.
+    StartServer(std::chrono::hours(1));
+    std::vector<int> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(ConnectClient(dir.SocketPath()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    EXPECT_EQ(Query(dir.SocketPath(), VariableRequest("var", "gain")), ExpectedAnswer(true, 2.5f));
+    for (int client : silent) {
+        close(client);
+    }
+}
+
+TEST_F(PipeServerFixture, MoreSilentClientsThanServedAtOnceOnlyDelayTheNext)
+{
+    variables.Add("gain", 2.5f);
+    StartServer(100ms);
+    std::vector<int> silent;
+    for (size_t i = 0; i < cPipeServer::kMaxClients + 5; ++i) {
+        silent.push_back(ConnectClient(dir.SocketPath()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    EXPECT_EQ(Query(dir.SocketPath(), VariableRequest("var", "gain")), ExpectedAnswer(true, 2.5f));
+    for (int client : silent) {
+        EXPECT_TRUE(ReceiveUntilClosed(client).empty());
+        close(client);
+    }
+}
+
+TEST_F(PipeServerFixture, EveryRequestOnOneConnectionIsAnswered)
+{
+    variables.Add("gain", 2.5f);
+    variables.Add("offset", -3.0f);
+    StartServer(200ms);
+    int client = ConnectClient(dir.SocketPath());
+    ASSERT_GE(client, 0);
+    // Two requests sent at once, then one after the answers were read.
+    for (const char* name : {"gain", "offset"}) {
+        cMessage request = VariableRequest("var", name);
+        ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
+    }
+    std::vector<cMessage> both = ExpectedAnswer(true, 2.5f);
+    std::vector<cMessage> second = ExpectedAnswer(true, -3.0f);
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_EQ(ReceiveUntilClosed(client, 4), both);
+    EXPECT_EQ(Exchange(client, VariableRequest("var", "nope")), ExpectedAnswer(false, 2.5f));
+    // Silent after its answers: closed once the wait has passed.
+    EXPECT_TRUE(ReceiveUntilClosed(client).empty());
+    close(client);
 }
 
 TEST_F(PipeServerFixture, StopReturnsWhileAClientIsSilent)

@@ -68,11 +68,11 @@ int ConnectClient(const std::string& socketPath)
     return client;
 }
 
-std::vector<cMessage> ReceiveUntilClosed(int client)
+std::vector<cMessage> ReceiveUntilClosed(int client, size_t most)
 {
     std::vector<cMessage> messages;
     char buffer[256];
-    for (;;) {
+    while (messages.size() < most) {
         ssize_t got = recv(client, buffer, sizeof buffer, MSG_TRUNC);
         if (got == 0) {
             return messages;
@@ -83,6 +83,7 @@ std::vector<cMessage> ReceiveUntilClosed(int client)
         }
         messages.emplace_back(buffer, std::min<size_t>(got, sizeof buffer));
     }
+    return messages;
 }
 
 std::vector<cMessage> Exchange(int client, const cMessage& message)
@@ -90,7 +91,7 @@ std::vector<cMessage> Exchange(int client, const cMessage& message)
     if (send(client, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) {
         ADD_FAILURE() << "send: " << std::strerror(errno);
     }
-    return ReceiveUntilClosed(client);
+    return ReceiveUntilClosed(client, 2);
 }
 
 std::vector<cMessage> Query(const std::string& socketPath, const cMessage& message)

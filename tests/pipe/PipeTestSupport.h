@@ -6,6 +6,7 @@
 
 #include "PipeProtocol.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/un.h>
 #include <vector>
@@ -40,11 +41,14 @@ sockaddr_un SocketAddress(const std::string& socketPath);
 // Connects to the socket; -1 when nothing answers there.
 int ConnectClient(const std::string& socketPath);
 
-// Sends one message and collects every message until the server closes.
+// Sends one message and collects its answer: the two messages of a reply,
+// or what came before the server closed the connection.
 std::vector<cMessage> Exchange(int client, const cMessage& message);
+// The same on a connection of its own, closed afterwards.
 std::vector<cMessage> Query(const std::string& socketPath, const cMessage& message);
-// Every message until the server closes the connection.
-std::vector<cMessage> ReceiveUntilClosed(int client);
+// Every message until the server closes the connection, or until `most`
+// messages have come.
+std::vector<cMessage> ReceiveUntilClosed(int client, size_t most = SIZE_MAX);
 
 // A variable list as the loader leaves it: room for more pointers than
 // variables, owned here.

@@ -3,20 +3,36 @@
 #include "Variable.h"
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <cstdlib>
 
+namespace {
+
+// GTK's own box leaves out a title equal to the toolkit's default caption;
+// the box that wxWidgets draws itself shows every title.
+bool ShowsTitle(wxDialog* dialog, const wxString& caption)
+{
+    return caption != wxMessageBoxCaptionStr || dynamic_cast<wxGenericMessageDialog*>(dialog) != nullptr;
+}
+
+} // namespace
+
 int cDialogAnswerer::Enter(wxDialog* dialog)
 {
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-        boxes.push_back({std::string(box->GetCaption().To8BitData()), std::string(box->GetMessage().To8BitData()),
-                         box->GetMessageDialogStyle(), box->GetParent() != nullptr});
+    // The toolkit's own box and the one wxWidgets draws itself.
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        boxes.push_back({std::string(box->GetCaption().To8BitData()), ShowsTitle(dialog, box->GetCaption()),
+                         std::string(box->GetMessage().To8BitData()), box->GetMessageDialogStyle(),
+                         box->GetParent() != nullptr});
         return wxID_OK;
     }
     if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
@@ -103,6 +119,24 @@ void FrameTest::Press(int toolId)
         event.SetInt(pressed);
     }
     frame->ProcessWindowEvent(event);
+}
+
+void FrameTest::SaveScreenshot(const std::string& name)
+{
+    for (int i = 0; i < 50; ++i) {
+        wxYield();
+    }
+    frame->Raise();
+    frame->Update();
+    wxRect area = frame->GetScreenRect();
+    wxBitmap shot(area.width, area.height);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    std::string file = std::string(OLVEN_TEST_OUTPUT_DIR) + "/" + name;
+    EXPECT_TRUE(shot.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
 }
 
 std::string FrameTest::Status() const

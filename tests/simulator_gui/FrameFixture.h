@@ -20,6 +20,7 @@
 // A message box as the user would have seen it.
 struct cShownBox {
     std::string caption;
+    bool bTitleShown = false; // the caption appears as the window's title
     std::string text;
     long style = 0;
     bool hasParent = false;
@@ -59,6 +60,10 @@ protected:
 
     // Sends the command of a tool (or an accelerator) to the frame.
     void Press(int toolId);
+
+    // Lets the frame draw, then saves what the screen shows of it as a PNG
+    // picture of that name in the test's build folder.
+    void SaveScreenshot(const std::string& name);
 
     std::string Status() const;
     float Variable(const std::string& name) const;

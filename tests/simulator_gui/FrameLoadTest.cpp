@@ -8,6 +8,7 @@
 #include "ThumbnailViewer.h"
 
 #include <wx/grid.h>
+#include <wx/log.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
@@ -142,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrameTest, AMissingCoreIsReportedAndTheNextFileBindsAgain)
 {
     frame->LoadFile(folder.Write("nocore.olven", Header("no_such_core") + "DEBUG-INFO\n1\n"));
+    // Nothing else: no toolkit log box about the library either, which
+    // would come when the program is next idle.
+    wxLog::FlushActive();
+    wxTheApp->ProcessIdle();
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].caption, "Error");
     EXPECT_EQ(dialogs.boxes[0].text, "Could not load simulation core!");

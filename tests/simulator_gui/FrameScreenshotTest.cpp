@@ -2,10 +2,6 @@
 // loaded, stepped and two registers tiled, saved under the build folder.
 #include "FrameFixture.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -27,19 +23,5 @@ TEST_F(FrameTest, ScreenshotOfTheEdgeDetectionExample)
     frame->ShowRegisterViewer(0);
     frame->ShowRegisterViewer(3);
     Press(kToolTile);
-    for (int i = 0; i < 50; ++i) {
-        wxYield();
-    }
-    frame->Raise();
-    frame->Update();
-
-    wxRect area = frame->GetScreenRect();
-    wxBitmap shot(area.width, area.height);
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    std::string file = std::string(OLVEN_TEST_OUTPUT_DIR) + "/frame_edge_detect.png";
-    ASSERT_TRUE(shot.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+    SaveScreenshot("frame_edge_detect.png");
 }

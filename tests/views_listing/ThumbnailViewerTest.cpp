@@ -105,6 +105,23 @@ TEST_F(ListingThumbnailColumn, EachThumbnailIsFollowedByALineInRegisterOrder)
     EXPECT_EQ(150, viewer->GetThumbnails()[1]->pBitmap->GetWidth());
 }
 
+TEST_F(ListingThumbnailColumn, ABatchLaysTheColumnOutOnceWhenItEnds)
+{
+    AddRegister(16, 16, *wxBLUE, "before");
+    const int before = viewer->GetVirtualSize().y;
+    {
+        cThumbnailViewer::cBatch batch(*viewer);
+        for (int i = 0; i < 19; ++i)
+            AddRegister(16, 16, *wxBLUE, "r");
+        EXPECT_EQ(before, viewer->GetVirtualSize().y) << "laid out before the batch ended";
+    }
+    EXPECT_FALSE(viewer->IsFrozen());
+    EXPECT_EQ(40u, viewer->GetSizer()->GetItemCount());
+    // The scrolled area holds the whole column, longer than the window.
+    EXPECT_GT(viewer->GetSizer()->GetMinSize().y, viewer->GetClientSize().y);
+    EXPECT_EQ(viewer->GetSizer()->GetMinSize().y, viewer->GetVirtualSize().y);
+}
+
 TEST_F(ListingThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
 {
     for (int i = 0; i < 3; ++i)

@@ -19,6 +19,7 @@
 
 #include "CoreInterface.h"
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include <climits>
@@ -174,6 +175,9 @@ bool cSimulation::BindCore(const std::string& coreName)
     // refused before its first complete load.
     if (pCore == nullptr) {
         std::string corePath = sProgramDir + "cores/" + coreName;
+        // A core that cannot be loaded is reported once, by the caller's
+        // own message; the toolkit's log would add a box of its own.
+        wxLogNull noLibraryLog;
         pCore = new cCoreInterface(wxString(corePath.c_str(), wxConvFile));
     }
     if (!pCore->bOk) {

@@ -2,7 +2,9 @@
 
 #include "VariableLock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +22,8 @@ namespace {
 
 const char kCreateFailed[] = "CreatePipe failed\n";
 
-// After a failed accept that says the process is out of descriptors or
-// memory, the server pauses this long instead of spinning.
+// After a failed accept or poll that says the process is out of
+// descriptors or memory, the server pauses this long instead of spinning.
 const int kAcceptBackOffMs = 100;
 
 bool MakeAddress(const std::string& path, sockaddr_un& address)
@@ -136,16 +138,6 @@ void cPipeServer::Stop()
     }
 }
 
-bool cPipeServer::WaitReadable(int fd, int timeoutMs) const
-{
-    pollfd waits[2] = {{fd, POLLIN, 0}, {nStopEvent, POLLIN, 0}};
-    int ready;
-    do {
-        ready = poll(waits, 2, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && waits[1].revents == 0 && waits[0].revents != 0;
-}
-
 bool cPipeServer::IsStopRequestedWithin(int timeoutMs) const
 {
     pollfd stop = {nStopEvent, POLLIN, 0};
@@ -154,33 +146,88 @@ bool cPipeServer::IsStopRequestedWithin(int timeoutMs) const
 
 void cPipeServer::PipeServerThread()
 {
+    std::vector<cConnection> connections;
+    std::vector<pollfd> waits;
     for (;;) {
-        if (!WaitReadable(nListenSocket, -1)) {
-            return;
+        // Silent connections whose time is up go; the nearest deadline of
+        // the others bounds this round's wait.
+        const cClock::time_point now = cClock::now();
+        int timeoutMs = -1;
+        for (size_t i = connections.size(); i-- > 0;) {
+            if (connections[i].deadline <= now) {
+                close(connections[i].fd);
+                connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(connections[i].deadline - now).count();
+            timeoutMs = timeoutMs < 0 ? static_cast<int>(left) : std::min(timeoutMs, static_cast<int>(left));
         }
-        int client = accept4(nListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (!IsTransientAcceptError(errno) && IsStopRequestedWithin(kAcceptBackOffMs)) {
-                return;
+        waits.clear();
+        waits.push_back({nStopEvent, POLLIN, 0});
+        // A full house leaves new clients in the listen queue (poll skips a
+        // negative descriptor).
+        waits.push_back({connections.size() < kMaxClients ? nListenSocket : -1, POLLIN, 0});
+        for (const cConnection& connection : connections) {
+            waits.push_back({connection.fd, POLLIN, 0});
+        }
+        int ready = poll(waits.data(), waits.size(), timeoutMs);
+        if (ready < 0) {
+            if (errno != EINTR && IsStopRequestedWithin(kAcceptBackOffMs)) {
+                break;
             }
             continue;
         }
-        ServeClient(client);
-        close(client);
+        if (waits[0].revents != 0) {
+            break;
+        }
+        for (size_t i = connections.size(); i-- > 0;) {
+            if (waits[i + 2].revents == 0) {
+                continue;
+            }
+            if (ServeRequest(connections[i].fd)) {
+                connections[i].deadline = cClock::now() + clientWait;
+            } else {
+                close(connections[i].fd);
+                connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (waits[1].revents != 0) {
+            AcceptClients(connections);
+        }
+    }
+    for (const cConnection& connection : connections) {
+        close(connection.fd);
     }
 }
 
-void cPipeServer::ServeClient(int client)
+void cPipeServer::AcceptClients(std::vector<cConnection>& connections)
 {
-    if (!WaitReadable(client, static_cast<int>(clientWait.count()))) {
-        return;
+    while (connections.size() < kMaxClients) {
+        int client = accept4(nListenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (!IsTransientAcceptError(errno)) {
+                // Out of descriptors or memory: pause instead of spinning;
+                // a Stop meanwhile is seen by the next poll.
+                IsStopRequestedWithin(kAcceptBackOffMs);
+            }
+            return;
+        }
+        connections.push_back({client, cClock::now() + clientWait});
     }
+}
+
+bool cPipeServer::ServeRequest(int client)
+{
     cPipeRequest request;
     std::memset(&request, 0, sizeof request);
     // MSG_TRUNC reports a longer message's full length, which fails the read.
     ssize_t got = recv(client, &request, sizeof request, MSG_TRUNC | MSG_DONTWAIT);
-    if (got <= 0 || static_cast<size_t>(got) > sizeof request || !IsVariableRequest(request)) {
-        return;
+    if (got < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+    // Zero is the client's close (or an empty message, a failed read too).
+    if (got == 0 || static_cast<size_t>(got) > sizeof request || !IsVariableRequest(request)) {
+        return false;
     }
     std::string name = RequestedName(request);
     cPipeAnswer answer;
@@ -190,9 +237,11 @@ void cPipeServer::ServeClient(int client)
     }
     cPipeReply reply;
     reply.found = answer.bFound ? 1 : 0;
-    // A client that went away misses its answer; nothing else depends on it.
-    send(client, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
-    send(client, &answer.value, kPipeValueSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+    // A client that went away, or leaves its answers unread until its queue
+    // is full, loses its connection; nobody else waits for it.
+    return send(client, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof reply) &&
+           send(client, &answer.value, kPipeValueSize, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+               static_cast<ssize_t>(kPipeValueSize);
 }
 
 std::string DefaultPipePath()

@@ -1,11 +1,14 @@
 // cPipeServer - answers other programs' questions for a variable's value.
 //
 // The pipe is a Unix domain socket of type SOCK_SEQPACKET, so each request,
-// reply and value is one message. One thread serves one client at a time:
-// it reads one request, answers it (see PipeProtocol.h) and closes the
-// connection; clients that arrive meanwhile wait in the listen queue. The
-// lookup runs with gVariableLock held, so it never sees a variable list that
-// the loader or unloader is rebuilding.
+// reply and value is one message. One thread serves every connected client
+// side by side, polling them together: each request is answered (see
+// PipeProtocol.h) as soon as it arrives, and a client may send further
+// requests on the same connection. A connection ends when the client closes
+// it, sends something that is no variable request, or stays silent for the
+// client wait; so a silent client costs only its own connection, never the
+// others' answers. The lookup runs with gVariableLock held, so it never sees
+// a variable list that the loader or unloader is rebuilding.
 //
 // The socket file has mode 0600, so that only the same user can connect. A
 // socket file that nothing listens on is left over from an earlier run and
@@ -20,12 +23,16 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 class cPipeServer {
 public:
-    // How long the server waits for one client's request before it drops
-    // the client, so that a silent client cannot hold the server.
+    // How long a connection may stay silent, before its first request or
+    // between two, before the server closes it.
     static constexpr std::chrono::milliseconds kClientWait{3000};
+    // Connections served at once; later clients wait in the listen queue
+    // until one of these ends.
+    static constexpr size_t kMaxClients = 64;
 
     // Creates the socket at socketPath and starts serving. When the socket
     // cannot be created, prints "CreatePipe failed" and serves nothing.
@@ -45,11 +52,20 @@ public:
     const std::string& Path() const { return sPath; }
 
 private:
+    using cClock = std::chrono::steady_clock;
+    struct cConnection {
+        int fd;
+        cClock::time_point deadline; // closed when silent until then
+    };
+
     bool CreateSocket();
     void PipeServerThread();
-    void ServeClient(int client);
-    // Waits until fd is readable; false when the wait ran out or Stop came.
-    bool WaitReadable(int fd, int timeoutMs) const;
+    // Takes the waiting clients in, up to kMaxClients connections.
+    void AcceptClients(std::vector<cConnection>& connections);
+    // Answers the request waiting on the connection; false when the
+    // connection is to end (closed by the client, a failed read, no
+    // variable request, or a client that does not take its answers).
+    bool ServeRequest(int client);
     bool IsStopRequestedWithin(int timeoutMs) const;
 
     std::string sPath;

@@ -6,11 +6,28 @@ wxEND_EVENT_TABLE()
 
 cSimBaseChildFrame::cSimBaseChildFrame(wxAuiMDIParentFrame* parent, cViewerHost* frame,
                                        const wxString& title, int slot)
-    : wxAuiMDIChildFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                         wxDEFAULT_FRAME_STYLE, "frame"),
-      pFrame(frame), nSlot(slot)
+    : pFrame(frame), nSlot(slot)
 {
+    // Made as the AUI child frame makes itself, but hidden and without its
+    // notebook page: a page added and taken out again would lay out and
+    // repaint the whole notebook for a viewer nobody sees yet. Show() adds
+    // the page. Created here rather than by the base constructor, so that
+    // the realize handling below is already this class's.
+    wxWindow::Show(false);
+    wxWindow::Create(parent->GetClientWindow(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxNO_BORDER, "frame");
+    SetMDIParentFrame(parent);
+    SetTitle(title);
 }
+
+#ifdef __WXGTK__
+void cSimBaseChildFrame::GTKHandleRealized()
+{
+    // The widget is a plain child window, not a GTK toplevel window: the
+    // top-level window's handling would use it as one and make GTK complain.
+    wxWindow::GTKHandleRealized();
+}
+#endif
 
 void cSimBaseChildFrame::UpdateView()
 {

@@ -40,9 +40,9 @@ public:
     // Refreshes what the viewer shows from its data; nothing here.
     virtual void UpdateView();
 
-    // A viewer is hidden by taking it out of the client notebook and shown by
-    // putting it back as a tab (not selected: Activate() selects it). The AUI
-    // child frame itself ignores Show() once created.
+    // A viewer starts hidden, outside the client notebook. It is shown by
+    // adding it as a tab (not selected: Activate() selects it), and hidden
+    // by taking it out again. The AUI child frame itself ignores Show().
     bool Show(bool show = true) override;
 
     // A hidden viewer is no notebook page, which the AUI child frame's own
@@ -55,6 +55,11 @@ public:
 
     cViewerHost* pFrame = nullptr;
     int nSlot = 0;
+
+protected:
+#ifdef __WXGTK__
+    void GTKHandleRealized() override;
+#endif
 
 private:
     void OnClose(wxCloseEvent& event);

@@ -89,16 +89,37 @@ void cThumbnailViewer::AddThumbnail(wxImage* image, wxString caption, int index)
     auto* line = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine");
     GetSizer()->Add(line, 0, wxEXPAND | wxBOTTOM, 3);
     thumbnails.push_back(thumbnail);
+    if (nOpenBatches == 0) {
+        FitToThumbnails();
+    }
+}
+
+void cThumbnailViewer::FitToThumbnails()
+{
     // The frame places the column; only the scrolled area follows the
     // contents, so a long column scrolls instead of covering the splash.
     FitInside();
+}
+
+cThumbnailViewer::cBatch::cBatch(cThumbnailViewer& thumbnailColumn) : column(thumbnailColumn)
+{
+    ++column.nOpenBatches;
+    column.Freeze();
+}
+
+cThumbnailViewer::cBatch::~cBatch()
+{
+    if (--column.nOpenBatches == 0) {
+        column.FitToThumbnails();
+    }
+    column.Thaw();
 }
 
 void cThumbnailViewer::ClearThumbnails()
 {
     thumbnails.clear();
     GetSizer()->Clear(true);
-    FitInside();
+    FitToThumbnails();
 }
 
 void cThumbnailViewer::Update()

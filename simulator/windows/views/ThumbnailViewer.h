@@ -59,6 +59,20 @@ public:
     // followed by a separating line.
     void AddThumbnail(wxImage* image, wxString caption, int index);
 
+    // While one lives, the column is neither laid out nor drawn for each
+    // thumbnail added; it is laid out once, when the batch ends. Loading a
+    // file of many registers then costs in proportion to their count.
+    class cBatch {
+    public:
+        explicit cBatch(cThumbnailViewer& column);
+        ~cBatch();
+        cBatch(const cBatch&) = delete;
+        cBatch& operator=(const cBatch&) = delete;
+
+    private:
+        cThumbnailViewer& column;
+    };
+
     // Removes and destroys every thumbnail and line.
     void ClearThumbnails();
 
@@ -68,7 +82,11 @@ public:
     const std::vector<cThumbnail*>& GetThumbnails() const { return thumbnails; }
 
 private:
+    // The size of the scrolled area follows the contents.
+    void FitToThumbnails();
+
     std::vector<cThumbnail*> thumbnails;
+    int nOpenBatches = 0;
     ShowRegisterViewerFn showViewer;
 };
 

@@ -1,0 +1,89 @@
+// Texts of any length that the frame shows: a box shows its caption as its
+// title and at most the beginning of a huge text, the grid at most the
+// beginning of a huge name, and its Value column shows every value whole.
+#include "FrameFixture.h"
+
+#include "ShownText.h"
+#include "Variable.h"
+
+#include <wx/dcclient.h>
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The index of a text in the loaded string table.
+int32_t StringIndex(cSimulatorFrame* frame, const std::string& text)
+{
+    const std::vector<std::string>& strings = frame->Simulation().pStrings;
+    return static_cast<int32_t>(std::find(strings.begin(), strings.end(), text) - strings.begin());
+}
+
+} // namespace
+
+TEST_F(FrameTest, TheMessageBoxShowsItsTitle)
+{
+    CompileAndLoad("message", "message('hello')\nend\n");
+    frame->ServeInterrupt(ShowMessage, StringIndex(frame, "hello"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].caption, "Message");
+    EXPECT_TRUE(dialogs.boxes[0].bTitleShown);
+    EXPECT_EQ(dialogs.boxes[0].text, "hello");
+}
+
+TEST_F(FrameTest, AHugeMessageShowsOnlyItsBeginning)
+{
+    CompileAndLoad("message", "message('hello')\nend\n");
+    const int32_t index = StringIndex(frame, "hello");
+    frame->Simulation().pStrings.at(index) = std::string(20'000'000, 'x');
+    frame->ServeInterrupt(ShowMessage, index);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, std::string(kBoxTextCharacters, 'x') + kCutMarker);
+    EXPECT_EQ(frame->Simulation().pStrings[index].size(), 20'000'000u);
+}
+
+TEST_F(FrameTest, AHugeVariableNameShowsOnlyItsBeginningInTheGrid)
+{
+    // The compiled file with the variable's name made a million characters
+    // long; the code refers to variables by index, not by name.
+    std::string path = Compile("longname", "gain = 1\nend\n");
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string file = text.str();
+    size_t name = file.find("\ngain\n", file.find("VARIABLES\n"));
+    ASSERT_NE(name, std::string::npos);
+    const std::string longName(1'000'000, 'n');
+    file.replace(name + 1, 4, longName);
+    frame->LoadFile(folder.Write("longname.olven", file));
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+
+    EXPECT_EQ(GridCell(0, 0), std::string(kCellTextCharacters, 'n') + kCutMarker);
+    EXPECT_EQ(frame->Simulation().pVariables[0]->GetName(), longName);
+    Press(kToolStep);
+    frame->UpdateVariableGrid();
+    EXPECT_EQ(GridCell(0, 1), "1.000000");
+}
+
+TEST_F(FrameTest, TheValueColumnShowsTheLongestValueWhole)
+{
+    CompileAndLoad("values", "small = 1\nhuge = 2\nend\n");
+    const int before = frame->pVariableGrid->GetColSize(1);
+    frame->Simulation().pVariables[1]->value = -FLT_MAX;
+    frame->UpdateVariableGrid();
+    const std::string shown = GridCell(1, 1);
+    EXPECT_EQ(shown, "-340282346638528859811704183484516925440.000000");
+    wxClientDC dc(frame->pVariableGrid->GetGridWindow());
+    dc.SetFont(frame->pVariableGrid->GetDefaultCellFont());
+    EXPECT_GT(frame->pVariableGrid->GetColSize(1), dc.GetTextExtent(shown).x);
+    EXPECT_GT(frame->pVariableGrid->GetColSize(1), before);
+
+    // Later, shorter values leave the column as wide.
+    const int widened = frame->pVariableGrid->GetColSize(1);
+    frame->Simulation().pVariables[1]->value = 2.0f;
+    frame->UpdateVariableGrid();
+    EXPECT_EQ(frame->pVariableGrid->GetColSize(1), widened);
+}
