@@ -227,19 +227,20 @@ bool QnetClient::Pump() {
       if (stagedBegin_ < stagedEnd_) return true;  // the rest waits for room
     }
     if (inbox_.Full()) return true;
-    // A large payload is received in place; everything else goes through
-    // the staging buffer, many small messages per call.
+    // A large payload is received in place, and what follows it (its
+    // status byte, the next messages) into the staging buffer by the same
+    // call; everything else goes through the staging buffer, many small
+    // messages per call.
     std::size_t room = 0;
     std::uint8_t* space = inbox_.PayloadSpace(room);
-    const bool inPlace = room >= staging_.size();
-    const ssize_t got = ::recv(fd_, inPlace ? space : staging_.data(), inPlace ? room : staging_.size(), 0);
+    const std::size_t placeRoom = room >= staging_.size() ? room : 0;
+    iovec parts[2] = {{space, placeRoom}, {staging_.data(), staging_.size()}};
+    const ssize_t got = placeRoom > 0 ? ::readv(fd_, parts, 2) : ::readv(fd_, parts + 1, 1);
     if (got > 0) {
-      if (inPlace) {
-        inbox_.PayloadReceived(static_cast<std::size_t>(got));
-      } else {
-        stagedBegin_ = 0;
-        stagedEnd_ = static_cast<std::size_t>(got);
-      }
+      const std::size_t inPlace = std::min(placeRoom, static_cast<std::size_t>(got));
+      if (inPlace > 0) inbox_.PayloadReceived(inPlace);
+      stagedBegin_ = 0;
+      stagedEnd_ = static_cast<std::size_t>(got) - inPlace;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;

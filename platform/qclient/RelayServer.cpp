@@ -284,7 +284,9 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
   }
   if (moved == 0) return false;
   client.payloadLeft -= moved;
-  Flush(*target);
+  // The last piece waits for the status byte, so that the receiver gets
+  // both in one go instead of waking once more for one byte.
+  if (client.payloadLeft > 0) Flush(*target);
   return true;
 }
 
@@ -292,7 +294,10 @@ bool RelayServer::FinishMessage(Client& client) {
   if (Client* target = client.target) {
     if (client.kind == MessageType::Data) {
       const auto status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
-      if (!target->output.AppendWhole(&status, kStatusSize)) return false;
+      if (!target->output.AppendWhole(&status, kStatusSize)) {
+        Flush(*target);
+        return false;
+      }
     }
     target->feeder = nullptr;
     Flush(*target);
