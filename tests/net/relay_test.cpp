@@ -1,5 +1,6 @@
 // QnetClient and the relay on loopback: delivery, naming, and a relay that
 // keeps serving well-behaved clients while others misbehave.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -60,6 +61,51 @@ TEST(RelayTest, PacketLargerThanTheCallersBufferIsCutAndReportsItsSize) {
   EXPECT_STREQ(buffer, "0123-");
   EXPECT_FALSE(pair.bob.TakePacket("alice", buffer, 4, size));
 }
+
+// A large packet that a poll finds whole is taken straight from the
+// socket; whatever the caller does with it first, the stream stays in step.
+enum class FirstStep { Take, PollAgain, TakeIntoSmallBuffer, Clear };
+
+class LargePacketTest : public ::testing::TestWithParam<FirstStep> {};
+
+TEST_P(LargePacketTest, ArrivesWholeOrIsDroppedAndTheNextOneFollows) {
+  RelayThread relay;
+  Pair pair(relay);
+  std::vector<std::uint8_t> large(600 * 1024);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  ASSERT_TRUE(pair.alice.Send("bob", large.data(), large.size()));
+  ASSERT_TRUE(AwaitPacket(pair.bob, "alice"));
+  EXPECT_EQ(pair.bob.CountPackets("alice"), 1u);
+  switch (GetParam()) {
+    case FirstStep::Take:
+      EXPECT_EQ(TakeNext(pair.bob, "alice"), large);
+      break;
+    case FirstStep::PollAgain:
+      pair.bob.Poll(10);
+      pair.bob.Poll(0);
+      EXPECT_EQ(pair.bob.CountPackets("alice"), 1u);
+      EXPECT_EQ(TakeNext(pair.bob, "alice"), large);
+      break;
+    case FirstStep::TakeIntoSmallBuffer: {
+      std::vector<std::uint8_t> small(1000, 0);
+      std::size_t size = 0;
+      ASSERT_TRUE(pair.bob.TakePacket("alice", small.data(), small.size() - 1, size));
+      EXPECT_EQ(size, large.size());
+      EXPECT_TRUE(std::equal(small.begin(), small.end() - 1, large.begin()));
+      EXPECT_EQ(small.back(), 0);
+      break;
+    }
+    case FirstStep::Clear:
+      pair.bob.ClearPackets();
+      break;
+  }
+  EXPECT_EQ(pair.bob.CountPackets("alice"), 0u);
+  ExpectDelivered(pair.alice, "alice", pair.bob, "bob", Bytes("next"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSteps, LargePacketTest,
+                         ::testing::Values(FirstStep::Take, FirstStep::PollAgain, FirstStep::TakeIntoSmallBuffer,
+                                           FirstStep::Clear));
 
 TEST(RelayTest, NameInUseIsRefusedAndItsOwnerKeepsWorking) {
   RelayThread relay;
