@@ -1,6 +1,7 @@
 #include "PipeQueue.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -38,9 +39,17 @@ void PipeQueue::Close() {
 }
 
 bool PipeQueue::AppendWhole(const std::uint8_t* data, std::size_t size) {
+  const iovec part{const_cast<std::uint8_t*>(data), size};
+  return AppendWhole(&part, 1);
+}
+
+bool PipeQueue::AppendWhole(const iovec* parts, int count) {
+  std::size_t size = 0;
+  for (int i = 0; i < count; ++i) size += parts[i].iov_len;
   // Writes of up to PIPE_BUF bytes to a pipe are all or nothing.
+  if (size > PIPE_BUF) return false;
   for (;;) {
-    const ssize_t written = ::write(writeEnd_, data, size);
+    const ssize_t written = ::writev(writeEnd_, parts, count);
     if (written < 0 && errno == EINTR) continue;
     if (written != static_cast<ssize_t>(size)) return false;
     pending_ += size;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/uio.h>
 
 namespace qnet {
 
@@ -27,9 +28,10 @@ class PipeQueue {
   std::size_t Pending() const { return pending_; }
   std::size_t Capacity() const { return capacity_; }
 
-  // Appends a few bytes (at most the pipe's atomic size) all at once;
-  // false, with nothing appended, when they do not fit now.
+  // Appends a few bytes (at most the pipe's atomic size, PIPE_BUF) all at
+  // once; false, with nothing appended, when they do not fit now.
   bool AppendWhole(const std::uint8_t* data, std::size_t size);
+  bool AppendWhole(const iovec* parts, int count);
   // Appends what fits of data; the number of bytes appended.
   std::size_t AppendSome(const std::uint8_t* data, std::size_t size);
 

@@ -239,11 +239,34 @@ bool RelayServer::OpenRoute(Client& client) {
   return true;
 }
 
+bool RelayServer::ForwardWhole(Client& client) {
+  Client& target = *client.target;
+  const std::size_t held = client.inboxEnd - client.inboxBegin;
+  if (client.kind != MessageType::Data || held < client.payloadLeft || StreamBusy(target, client)) return false;
+  std::uint8_t header[kMaxHeaderSize];
+  const std::size_t headerSize =
+      EncodeHeader(header, MessageType::Delivery, client.name, client.payloadLeft + kStatusSize);
+  std::uint8_t status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
+  const iovec parts[3] = {
+      {header, headerSize}, {client.inbox + client.inboxBegin, client.payloadLeft}, {&status, kStatusSize}};
+  if (!target.output.AppendWhole(parts, 3)) return false;
+  client.inboxBegin += client.payloadLeft;
+  client.payloadLeft = 0;
+  client.target = nullptr;
+  client.inPayload = false;
+  client.header.Restart();
+  Flush(target);
+  return true;
+}
+
 bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
   Client* target = client.target;
-  if (target != nullptr && !client.headerForwarded && !OpenRoute(client)) {
-    client.heldBack = true;
-    return false;
+  if (target != nullptr && !client.headerForwarded) {
+    if (ForwardWhole(client)) return true;
+    if (!OpenRoute(client)) {
+      client.heldBack = true;
+      return false;
+    }
   }
   if (client.payloadLeft == 0) {
     if (!FinishMessage(client)) {

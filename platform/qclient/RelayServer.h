@@ -90,6 +90,9 @@ class RelayServer {
   bool ReceivePayload(Client& client, std::size_t& budget);
   void Route(Client& client);
   bool OpenRoute(Client& client);
+  // Passes on a small packet that has arrived whole with one write, header,
+  // packet and status byte together; false when it must go the usual way.
+  bool ForwardWhole(Client& client);
   // Ends the message being read; false while its status byte finds no room.
   bool FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
