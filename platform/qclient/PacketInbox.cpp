@@ -78,7 +78,6 @@ bool PacketInbox::Begin() {
       if (!incoming_.bytes) break;
       received_ = 0;
       charged_ += ChargeFor(header);
-      ++begun_;
       phase_ = packetSize > 0 ? Phase::Payload : Phase::Status;
       return true;
     }
@@ -118,23 +117,8 @@ void PacketInbox::PayloadReceived(std::size_t size) {
   if (received_ == incoming_.size) phase_ = Phase::Status;
 }
 
-const std::uint8_t* PacketInbox::PayloadStart(std::size_t& size) const {
-  size = phase_ == Phase::Payload ? received_ : 0;
-  return incoming_.bytes.get();
-}
-
-void PacketInbox::PayloadTakenElsewhere() {
-  elsewhere_ = Elsewhere::Waiting;
-  received_ = incoming_.size;
-  phase_ = Phase::Status;
-}
-
 void PacketInbox::Finish(bool complete) {
-  if (elsewhere_ == Elsewhere::Waiting) {
-    elsewhere_ = complete ? Elsewhere::Complete : Elsewhere::Aborted;
-    charged_ -= incoming_.size + kEntryOverhead;
-    Release(std::move(incoming_));
-  } else if (complete) {
+  if (complete) {
     packets_[header_.Header().name].push_back(std::move(incoming_));
     ++arrivals_;
   } else {

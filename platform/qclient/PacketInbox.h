@@ -42,20 +42,6 @@ class PacketInbox {
   // it in place; PayloadReceived then counts what it put there.
   std::uint8_t* PayloadSpace(std::size_t& room);
   void PayloadReceived(std::size_t size);
-  // The packet under way: its sender, size, the part of its payload taken
-  // in so far, and the packets begun so far (which tells one from the next).
-  const std::string& PayloadPeer() const { return header_.Header().name; }
-  std::size_t PayloadSize() const { return incoming_.size; }
-  const std::uint8_t* PayloadStart(std::size_t& size) const;
-  std::uint64_t PacketsBegun() const { return begun_; }
-  // The rest of the payload under way went straight to a reader: the
-  // packet is not queued, and its status byte, still to come through Feed,
-  // says whether the reader may use it.
-  void PayloadTakenElsewhere();
-  // The packet under way is dropped once it has arrived.
-  void DropWhenFinished() { elsewhere_ = Elsewhere::Waiting; }
-  enum class Elsewhere { None, Waiting, Complete, Aborted };
-  Elsewhere ElsewhereOutcome() const { return elsewhere_; }
 
   bool Broken() const { return broken_; }
   // The next packet is announced but does not fit until some are taken.
@@ -114,8 +100,6 @@ class PacketInbox {
   std::map<std::string, std::deque<Packet>> packets_;
   std::deque<std::string> requests_;
   std::uint64_t arrivals_ = 0;
-  std::uint64_t begun_ = 0;
-  Elsewhere elsewhere_ = Elsewhere::None;
   Greeting greeting_ = Greeting::None;
   std::uint32_t keepAliveMs_ = 0;
   bool broken_ = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -44,8 +43,6 @@ ConnectResult QnetClient::Connect(const std::string& address, const std::string&
   inbox_ = PacketInbox(kMaxQueuedBytes);
   stagedBegin_ = stagedEnd_ = 0;
   lowWater_ = 1;
-  parked_ = false;
-  parkedPacket_ = 0;
   if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs)) {
     Disconnect();
     return kNotAccepted;
@@ -96,7 +93,7 @@ void QnetClient::Poll(int timeoutMs) {
       return;
     }
   }
-  const std::uint64_t before = Arrivals();
+  const std::uint64_t before = inbox_.Arrivals();
   const auto start = std::chrono::steady_clock::now();
   // A caller that polls again at once after an empty poll is waiting for a
   // packet: after a few such polls each one waits longer, so that the wait
@@ -105,28 +102,22 @@ void QnetClient::Poll(int timeoutMs) {
   idlePolls_ = start - lastEmptyPoll_ < std::chrono::milliseconds(kIdleGapMs) ? idlePolls_ + 1 : 0;
   if (idlePolls_ >= kIdlePollsBeforeLongWaits) timeoutMs = std::max(timeoutMs, kLongWaitMs);
   const auto deadline = start + std::chrono::milliseconds(timeoutMs);
-  bool woken = false;
   for (;;) {
-    if (!Pump(timeoutMs > 0, woken)) {
+    if (!Pump()) {
       Disconnect();
       return;
     }
     const int left = MillisecondsUntil(deadline);
-    if (Arrivals() != before) idlePolls_ = 0;
-    if (Arrivals() != before || left == 0 || interrupted_.load()) break;
+    if (inbox_.Arrivals() != before) idlePolls_ = 0;
+    if (inbox_.Arrivals() != before || left == 0 || interrupted_.load()) break;
     if (inbox_.Full()) {
       // Nothing more can be taken in until the caller takes packets.
       SleepFor(left, interrupted_);
       break;
     }
-    // Woken while waiting for the rest of a payload means the system will
-    // not hold all of it: then it is read in as it comes.
-    const bool forPayload = lowWater_ > 1;
-    const short ready = WaitFor(fd_, POLLIN, left, interrupted_);
-    if (ready == 0) break;
-    woken = forPayload;
+    if (WaitFor(fd_, POLLIN, left, interrupted_) == 0) break;
   }
-  if (Arrivals() == before) lastEmptyPoll_ = std::chrono::steady_clock::now();
+  if (inbox_.Arrivals() == before) lastEmptyPoll_ = std::chrono::steady_clock::now();
 }
 
 bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size) {
@@ -228,8 +219,7 @@ bool QnetClient::AwaitWritable() {
   return (ready & (POLLERR | POLLNVAL)) == 0;
 }
 
-bool QnetClient::Pump(bool mayPark, bool woken) {
-  parked_ = false;
+bool QnetClient::Pump() {
   for (;;) {
     if (stagedBegin_ < stagedEnd_) {
       stagedBegin_ += inbox_.Feed(staging_.data() + stagedBegin_, stagedEnd_ - stagedBegin_);
@@ -243,13 +233,6 @@ bool QnetClient::Pump(bool mayPark, bool woken) {
     // messages per call.
     std::size_t room = 0;
     std::uint8_t* space = inbox_.PayloadSpace(room);
-    if (mayPark && room >= kMinParkedSize && inbox_.PacketsBegun() != parkedPacket_) {
-      if (ParkIfComplete(room)) return true;
-      if (!woken) {
-        SetLowWater(room + kStatusSize);
-        return true;
-      }
-    }
     const std::size_t placeRoom = room >= staging_.size() ? room : 0;
     iovec parts[2] = {{space, placeRoom}, {staging_.data(), staging_.size()}};
     const ssize_t got = placeRoom > 0 ? ::readv(fd_, parts, 2) : ::readv(fd_, parts + 1, 1);
@@ -276,64 +259,8 @@ void QnetClient::SetLowWater(std::size_t bytes) {
   lowWater_ = wanted;
 }
 
-bool QnetClient::ParkIfComplete(std::size_t missing) {
-  int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) != 0 || static_cast<std::size_t>(waiting) < missing + kStatusSize)
-    return false;
-  parked_ = true;
-  parkedPacket_ = inbox_.PacketsBegun();
-  ++parkings_;
-  return true;
-}
-
 bool QnetClient::TakePacket(const std::string& peer, void* buffer, std::size_t capacity, std::size_t& size) {
-  if (inbox_.Take(peer, buffer, capacity, size)) return true;
-  if (!parked_ || inbox_.PayloadPeer() != peer) return false;
-  parked_ = false;
-  if (capacity >= inbox_.PayloadSize()) return TakeParked(static_cast<std::uint8_t*>(buffer), size);
-  // Too large for the buffer: read in as usual, then taken (cut short).
-  if (!Pump()) {
-    Disconnect();
-    return false;
-  }
   return inbox_.Take(peer, buffer, capacity, size);
-}
-
-void QnetClient::ClearPackets() {
-  // A parked packet is waiting like the others: it is read in and dropped.
-  if (parked_) inbox_.DropWhenFinished();
-  parked_ = false;
-  inbox_.Clear();
-}
-
-bool QnetClient::TakeParked(std::uint8_t* target, std::size_t& size) {
-  std::size_t done = 0;
-  const std::uint8_t* start = inbox_.PayloadStart(done);
-  size = inbox_.PayloadSize();
-  if (done > 0) std::memcpy(target, start, done);
-  inbox_.PayloadTakenElsewhere();
-  // The rest and its status byte are in the socket already (that is why the
-  // packet was parked); the status byte and what follows go through the
-  // staging buffer.
-  while (inbox_.ElsewhereOutcome() == PacketInbox::Elsewhere::Waiting) {
-    iovec parts[2] = {{target + done, size - done}, {staging_.data(), staging_.size()}};
-    const ssize_t got = done < size ? ::readv(fd_, parts, 2) : ::readv(fd_, parts + 1, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      Disconnect();
-      return false;
-    }
-    const std::size_t payload = std::min(size - done, static_cast<std::size_t>(got));
-    done += payload;
-    stagedBegin_ = 0;
-    stagedEnd_ = static_cast<std::size_t>(got) - payload;
-    stagedBegin_ += inbox_.Feed(staging_.data(), stagedEnd_);
-    if (inbox_.Broken()) {
-      Disconnect();
-      return false;
-    }
-  }
-  return inbox_.ElsewhereOutcome() == PacketInbox::Elsewhere::Complete;
 }
 
 void QnetClient::StartKeepAlive(std::uint32_t keepAliveMs) {

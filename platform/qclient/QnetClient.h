@@ -66,10 +66,8 @@ class QnetClient {
   // Takes the oldest packet from peer: copies at most capacity bytes into
   // buffer and sets size to the packet's whole length.
   bool TakePacket(const std::string& peer, void* buffer, std::size_t capacity, std::size_t& size);
-  std::size_t CountPackets(const std::string& peer) const {
-    return inbox_.Count(peer) + (parked_ && inbox_.PayloadPeer() == peer ? 1 : 0);
-  }
-  void ClearPackets();
+  std::size_t CountPackets(const std::string& peer) const { return inbox_.Count(peer); }
+  void ClearPackets() { inbox_.Clear(); }
   // Takes the name of the oldest peer that asked for data.
   bool TakeRequest(std::string& peer) { return inbox_.TakeRequest(peer); }
   std::size_t QueuedBytes() const { return inbox_.Charged(); }
@@ -102,26 +100,13 @@ class QnetClient {
   // connection failed. Called without send_.mutex.
   bool AwaitWritable();
   // Takes in what the socket holds now; false when the connection ended or
-  // the relay broke the framing. With mayPark, a large payload whose rest
-  // is not yet all in the socket is left there (unless woken says that the
-  // system woke this wait although the rest is not all there), and one that
-  // is all there is parked.
-  bool Pump(bool mayPark = false, bool woken = false);
-  // A large packet whose rest is all in the socket when Poll finds it is
-  // announced without being read, so that taking it receives it straight
-  // into the caller's buffer instead of copying it once more. Only until
-  // the next call that takes in data: that reads it in as usual.
-  bool ParkIfComplete(std::size_t missing);
-  // Receives the parked packet into target, which has room for all of it;
-  // false when the relay had to cut it short or the connection failed.
-  bool TakeParked(std::uint8_t* target, std::size_t& size);
-  std::uint64_t Arrivals() const { return inbox_.Arrivals() + parkings_; }
-  static constexpr std::size_t kMinParkedSize = 256u * 1024u;
+  // the relay broke the framing.
+  bool Pump();
   bool AwaitGreeting(int timeoutMs);
   // How many bytes the socket must hold before a wait for input ends (1
   // unless a large payload is under way).
   void SetLowWater(std::size_t bytes);
-  static constexpr std::size_t kMaxLowWater = kMaxPayloadSize;
+  static constexpr std::size_t kMaxLowWater = 1024u * 1024u;
   void StartKeepAlive(std::uint32_t keepAliveMs);
   void KeepAliveLoop(std::chrono::milliseconds interval);
 
@@ -133,9 +118,6 @@ class QnetClient {
   std::size_t stagedBegin_ = 0;
   std::size_t stagedEnd_ = 0;
   int lowWater_ = 1;
-  bool parked_ = false;
-  std::uint64_t parkedPacket_ = 0;  // PacketsBegun() of the packet parked last
-  std::uint64_t parkings_ = 0;
   // Polls in a row that found nothing, each starting within kIdleGapMs of
   // the last one's end.
   static constexpr int kIdleGapMs = 2;

@@ -62,8 +62,8 @@ TEST(RelayTest, PacketLargerThanTheCallersBufferIsCutAndReportsItsSize) {
   EXPECT_FALSE(pair.bob.TakePacket("alice", buffer, 4, size));
 }
 
-// A large packet that a poll finds whole is taken straight from the
-// socket; whatever the caller does with it first, the stream stays in step.
+// Whatever the caller does first with a large packet that has arrived, the
+// stream stays in step.
 enum class FirstStep { Take, PollAgain, TakeIntoSmallBuffer, Clear };
 
 class LargePacketTest : public ::testing::TestWithParam<FirstStep> {};
