@@ -67,6 +67,10 @@ public:
         return at;
     }
 
+    // Position of the next record with the key of the record at `at` (a
+    // position first(), last() or next() gave), or npos.
+    int nextSameKey(int at) const { return nextSame_[static_cast<size_t>(at)]; }
+
     void clear() { *this = cNamedList(); }
 
 private:

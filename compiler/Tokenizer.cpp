@@ -1,6 +1,7 @@
 #include "Tokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -41,6 +42,27 @@ bool IsDelimiter(char c, const char* delimiters)
     return false;
 }
 
+// One bit per byte value, so testing a character costs the same however many
+// delimiters there are.
+class cDelimiterSet {
+public:
+    explicit cDelimiterSet(const char* delimiters)
+    {
+        for (; *delimiters != '\0'; ++delimiters) {
+            const unsigned char c = static_cast<unsigned char>(*delimiters);
+            bits_[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+    bool Contains(char c) const
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return (bits_[u >> 6] >> (u & 63)) & 1;
+    }
+
+private:
+    uint64_t bits_[4] = {};
+};
+
 } // namespace
 
 cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters)
@@ -50,20 +72,21 @@ cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters)
 
     // Trailing empty pieces are dropped, so the count ends at the last piece
     // that holds text, and is at least 1.
+    const cDelimiterSet isDelimiter(delimiters);
+    const char* const data = text.data();
+    const size_t size = text.size();
     size_t piece = 0;
     size_t start = 0;
     size_t lastWithText = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const bool ends = i == text.size() || IsDelimiter(text[i], delimiters);
-        if (!ends) continue;
-        if (piece < cLeadingPieces::kKept) result.pieces[piece] = text.substr(start, i - start);
-        if (piece == 0 && i < text.size()) result.firstDelimiter = text[i];
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && !isDelimiter.Contains(data[i])) continue;
+        if (piece < cLeadingPieces::kKept) result.pieces[piece] = std::string_view(data + start, i - start);
+        if (piece == 0 && i < size) result.firstDelimiter = data[i];
         if (i > start) lastWithText = piece;
         ++piece;
         start = i + 1;
     }
     result.count = lastWithText + 1;
-    for (size_t k = result.count; k < cLeadingPieces::kKept; ++k) result.pieces[k] = std::string_view();
     return result;
 }
 

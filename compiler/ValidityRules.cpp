@@ -20,26 +20,29 @@ int32_t TypeOfLetter(char letter)
     }
 }
 
-// Each position scores 1 when its operand has the letter's type; the letter
-// "a" scores 8, so one "a" anywhere passes the rule on its own.
-int RuleScore(const cValidityRule& rule, const cInstruction& instruction)
+// Each position scores 1 when its operand has the letter's type and the
+// letter "a" scores 8, against a pass mark of 8: a rule passes when it holds
+// an "a" anywhere, or when all its positions match.
+bool RulePasses(const cValidityRule& rule, const cInstruction& instruction)
 {
-    int score = 0;
+    static_assert(CORE_OPERAND_COUNT == 8, "without an \"a\", every position must match to reach 8");
+    bool allMatch = true;
     for (int k = 0; k < CORE_OPERAND_COUNT; ++k) {
         const char letter = rule.pattern[k];
-        if (letter == 'a')
-            score += 8;
-        else if (TypeOfLetter(letter) >= 0 && instruction.operands[k].type == TypeOfLetter(letter))
-            score += 1;
+        if (letter == 'a') return true;
+        if (allMatch) {
+            const int32_t wanted = TypeOfLetter(letter);
+            allMatch = wanted >= 0 && instruction.operands[k].type == wanted;
+        }
     }
-    return score;
+    return allMatch;
 }
 
 } // namespace
 
 bool PassesValidityRules(const std::string& name, const cInstruction& instruction)
 {
-    for (int at = gValidityRules.first(name); at != gValidityRules.npos; at = gValidityRules.next(name, at))
-        if (RuleScore(gValidityRules[at], instruction) >= 8) return true;
+    for (int at = gValidityRules.first(name); at != gValidityRules.npos; at = gValidityRules.nextSameKey(at))
+        if (RulePasses(gValidityRules[at], instruction)) return true;
     return false;
 }
