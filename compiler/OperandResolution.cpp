@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include <string_view>
+
 #include "Reporter.h"
 #include "Tokenizer.h"
 
@@ -23,6 +25,15 @@ const cTypeWord kTypeWords[] = {
 void Fail(const std::string& message)
 {
     ReportMessage(ERROR, message, *gCurrentLine);
+}
+
+// Whether `text` holds any of the characters of `set`.
+bool ContainsAnyOf(const std::string& text, std::string_view set)
+{
+    for (const char c : text)
+        for (const char wanted : set)
+            if (c == wanted) return true;
+    return false;
 }
 
 // An optional sign followed by digits only; the empty text and a lone sign
@@ -49,7 +60,7 @@ int32_t IdValue(const std::string& text)
 // then the type word. False when the text is no typed reference.
 bool ResolveTypedReference(const std::string& text, cOperand& operand)
 {
-    if (text.find_first_of("[]") == std::string::npos) return false;  // the common case, without splitting
+    if (!ContainsAnyOf(text, "[]")) return false;  // the common case, without splitting
     const std::vector<cToken> tokens = SplitKeepingEmpty(text, "[]");
     if (tokens.size() < 2) return false;
     const std::string& typeWord = tokens[0].text;
@@ -118,12 +129,38 @@ void ResolveVariable(const std::string& text, int position, cOperand& operand)
     operand.SetIndex(VARIABLE, id);
 }
 
+// Names, by far the most common operands, begin with a letter; strtod reads
+// no number from a letter other than those of "inf" and "nan".
+bool CannotStartANumber(char first)
+{
+    const char lower = static_cast<char>(first | 0x20);
+    return lower >= 'a' && lower <= 'z' && lower != 'i' && lower != 'n';
+}
+
+// A plain integer such as "-12", short enough to be exact in a double, gives
+// strtod's value without the general conversion.
+bool ConvertsAsWholeNumber(const std::string& text, double& value)
+{
+    const bool negative = text[0] == '-';
+    const size_t first = negative ? 1 : 0;
+    if (text.size() == first || text.size() - first > 15) return false;
+    long long digits = 0;
+    for (size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        digits = 10 * digits + (text[i] - '0');
+    }
+    value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return true;
+}
+
 // The whole text converts, as strtod reads it, and the value is in range.
 bool ConvertsWholeToNumber(const std::string& text, double& value)
 {
     // The script's decimal point is "." whatever locale the process runs in.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (text.empty()) return false;
+    if (ConvertsAsWholeNumber(text, value)) return true;
+    if (CannotStartANumber(text[0])) return false;
     const char* start = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -145,7 +182,7 @@ cOperand ResolveOperand(const std::string& text, int position)
         operand.SetNumber(static_cast<float>(number));
     } else if (!text.empty() && text[0] == '#') {
         ResolveLabel(text, operand);
-    } else if (text.find_first_of("=!><") != std::string::npos) {
+    } else if (ContainsAnyOf(text, "=!><")) {
         ResolveComparison(text, operand);
     } else {
         ResolveVariable(text, position, operand);

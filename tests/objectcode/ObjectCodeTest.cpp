@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         cOperandCase{"", "f(r[2][9])", "REGISTER:2"},
         // Numbers, as strtod reads the whole text.
         cOperandCase{"", "f(3.5, -2, 1e3, .5, 0x10)", "NUMBER:3.5 NUMBER:-2 NUMBER:1000 NUMBER:0.5 NUMBER:16"},
+        cOperandCase{"", "f(-0, 007, -123456, inf, NaN, Infinity)",
+                     "NUMBER:-0 NUMBER:7 NUMBER:-123456 NUMBER:inf NUMBER:nan NUMBER:inf"},
         // Texts that do not convert completely, or out of range, are names.
         cOperandCase{"", "f(3x)", "VARIABLE:0"},
         cOperandCase{"", "f(1e400)", "VARIABLE:0"},
