@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "DescriptionWriter.h"
 
 namespace {
 
-const char* const kTypeWords[] = {"NONE",    "NUMBER", "REGISTER", "KERNEL", "VARIABLE",
+const std::string_view kTypeWords[] = {"NONE",    "NUMBER", "REGISTER", "KERNEL", "VARIABLE",
                                   "LINKMAP", "LABEL",  "EQUALITY", "STRING"};
 
 constexpr size_t kPieceSize = 1 << 18;
@@ -40,68 +42,96 @@ private:
     const DescriptionPieceSink& sink_;
 };
 
+// Room for the widest "%d" of a long long, and for the widest "%f" of a
+// double (317 bytes).
+constexpr size_t kIntegerRoom = 24;
+constexpr size_t kFixedRoom = 400;
+
+// The Put functions write at `at`, which has the room named above, and
+// return the end of what they wrote.
+
 // "%d"
-void AppendInteger(std::string& out, long long value)
+char* PutInteger(char* at, long long value)
 {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
+    return std::to_chars(at, at + kIntegerRoom, value).ptr;
+}
+
+char* PutText(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // "%f": six decimals and "." (the compiler never changes the C locale).
 // Whole numbers, by far the most common, skip the C library's general
 // conversion: their "%f" form is the integer's digits and ".000000".
-void AppendFixed(std::string& out, double value)
+char* PutFixed(char* at, double value)
 {
     const bool negativeZero = value == 0.0 && std::signbit(value);
-    if (std::fabs(value) < 1e15 && value == std::floor(value) && !negativeZero) {
-        AppendInteger(out, static_cast<long long>(value));
-        out += ".000000";
-        return;
-    }
-    char text[400];  // the widest double printed with "%f" needs 317 bytes
-    const int length = std::snprintf(text, sizeof text, "%f", value);
-    out.append(text, static_cast<size_t>(std::max(length, 0)));
+    if (std::fabs(value) < 1e15 && value == std::floor(value) && !negativeZero)
+        return PutText(PutInteger(at, static_cast<long long>(value)), ".000000");
+    const int length = std::snprintf(at, kFixedRoom, "%f", value);
+    return at + std::max(length, 0);
 }
 
-void AppendOperandValue(std::string& out, const cOperand& operand)
+void AppendInteger(std::string& out, long long value)
+{
+    char digits[kIntegerRoom];
+    out.append(digits, PutInteger(digits, value));
+}
+
+void AppendFixed(std::string& out, double value)
+{
+    char text[kFixedRoom];
+    out.append(text, PutFixed(text, value));
+}
+
+// Room for an operand's type text: a type word, or "TYPE" and a number.
+constexpr size_t kTypeRoom = 4 + kIntegerRoom;
+
+char* PutOperandType(char* at, int32_t type)
+{
+    // Only the compiler's own types occur; anything else is shown by number
+    // rather than read past the table.
+    if (type >= NONE && type <= STRING) return PutText(at, kTypeWords[type]);
+    return PutInteger(PutText(at, "TYPE"), type);
+}
+
+char* PutOperandValue(char* at, const cOperand& operand)
 {
     switch (operand.type) {
-    case NONE: out += '0'; return;
-    case NUMBER: AppendFixed(out, operand.value.number); return;
+    case NONE: *at = '0'; return at + 1;
+    case NUMBER: return PutFixed(at, operand.value.number);
     case EQUALITY:
-        if (operand.value.index >= 0 && operand.value.index < kComparisonCount) {
-            out += kComparisonTexts[operand.value.index];
-            return;
-        }
-        AppendInteger(out, operand.value.index);
-        return;
-    default: AppendInteger(out, operand.value.index); return;
+        if (operand.value.index >= 0 && operand.value.index < kComparisonCount)
+            return PutText(at, kComparisonTexts[operand.value.index]);
+        return PutInteger(at, operand.value.index);
+    default: return PutInteger(at, operand.value.index);
     }
 }
 
+// Each line is made in one buffer and appended whole; only the name, of
+// any length, is appended apart.
 void AppendInstruction(std::string& out, const cInstruction& instruction)
 {
-    AppendInteger(out, instruction.address);
-    out += ' ';
-    AppendInteger(out, instruction.line);
-    out += ' ';
+    char text[2 * (kIntegerRoom + 1) + 1 + CORE_OPERAND_COUNT * (kTypeRoom + kFixedRoom + 2) + 1];
+    char* at = PutInteger(text, instruction.address);
+    *at++ = ' ';
+    at = PutInteger(at, instruction.line);
+    *at++ = ' ';
+    out.append(text, at);
     if (instruction.name) out += instruction.name;
-    out += ' ';
+
+    at = text;
+    *at++ = ' ';
     for (const cOperand& operand : instruction.operands) {
-        // Only the compiler's own types occur; anything else is shown by
-        // number rather than read past the table.
-        if (operand.type >= NONE && operand.type <= STRING) {
-            out += kTypeWords[operand.type];
-        } else {
-            out += "TYPE";
-            AppendInteger(out, operand.type);
-        }
-        out += ' ';
-        AppendOperandValue(out, operand);
-        out += ' ';
+        at = PutOperandType(at, operand.type);
+        *at++ = ' ';
+        at = PutOperandValue(at, operand);
+        *at++ = ' ';
     }
-    out += '\n';
+    *at++ = '\n';
+    out.append(text, at);
 }
 
 void AppendUserScriptLine(std::string& out, const cSourceLine& line)
