@@ -143,6 +143,8 @@ void WalkGatheredLines()
         ApplySubstitutions(line.statement);
 
         const std::string& name = line.statement.name;
+        // Every directive name begins with "!": most lines need no comparison.
+        if (name.empty() || name[0] != '!') continue;
         if (name == "!define")
             ExecuteDefine(line);
         else if (name == "!include")
