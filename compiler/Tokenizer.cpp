@@ -78,15 +78,13 @@ cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters)
     size_t piece = 0;
     size_t start = 0;
     size_t lastWithText = 0;
-    for (;;) {
-        size_t end = start;
-        while (end < size && !isDelimiter.Contains(data[end])) ++end;
-        if (piece < cLeadingPieces::kKept) result.pieces[piece] = std::string_view(data + start, end - start);
-        if (end > start) lastWithText = piece;
-        if (end == size) break;
-        if (piece == 0) result.firstDelimiter = data[end];
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && !isDelimiter.Contains(data[i])) continue;
+        if (piece < cLeadingPieces::kKept) result.pieces[piece] = std::string_view(data + start, i - start);
+        if (piece == 0 && i < size) result.firstDelimiter = data[i];
+        if (i > start) lastWithText = piece;
         ++piece;
-        start = end + 1;
+        start = i + 1;
     }
     result.count = lastWithText + 1;
     return result;

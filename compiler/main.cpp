@@ -110,8 +110,5 @@ int main(int argc, char* argv[])
     WriteSimulationDescription(outputName, objectCode);
 
     PrintSummary(objectCode);
-    // Everything is written and flushed. The records hold one node per
-    // script line; handing them back one by one on the way out costs a
-    // twentieth of a large run, and the system takes the memory back whole.
-    std::_Exit(0);
+    return 0;
 }
