@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup-debian.sh
-cmake -S . -B build -DOLVEN_BUILD_TESTS=OFF -DOLVEN_BUILD_BENCHMARKS=OFF
+# Every option explicitly: test.sh builds its normal pass in build/ as well,
+# with the tests on; the code is compiled alike, so neither rebuilds it.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVEN_BUILD_TESTS=OFF -DOLVEN_BUILD_BENCHMARKS=OFF \
+  -DOLVEN_SANITIZE=OFF -DOLVEN_TSAN=OFF -DOLVEN_FUZZ=OFF
 cmake --build build -j"$(nproc)"
 
 build/bin/OlvenComp examples/edge_detect.ovs 1

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds OLVEN and runs every test, first in a
-# normal build, then in a build with AddressSanitizer and UBSan. The GUI
-# tests draw on a virtual X display started here.
+# Installs what is missing, builds OLVEN and runs every test in three passes:
+#   build/       the normal build; the benchmarks are built, not run;
+#   build-asan/  AddressSanitizer and UBSan, also replaying every fuzz corpus;
+#   build-tsan/  ThreadSanitizer, only the tests labelled "threads".
+# Each pass sets every option it relies on, so a folder configured otherwise
+# (run.sh turns the tests off in build/) cannot make it run nothing, and
+# ctest fails when it finds no test. The GUI tests draw on a virtual X
+# display started here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,15 +27,32 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-run_suite() {
+configure() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVEN_BUILD_TESTS=ON -DOLVEN_FUZZ=OFF "$@"
 }
 
-run_suite build
+run_tests() {
+  local dir="$1"; shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 300 "$@"
+}
+
+configure build -DOLVEN_BUILD_BENCHMARKS=ON -DOLVEN_SANITIZE=OFF -DOLVEN_TSAN=OFF
+cmake --build build -j"$jobs"
+run_tests build
+
+# The sanitizer passes need only line tables for their reports, which
+# compiles much faster than full debug information.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+configure build-asan -DOLVEN_BUILD_BENCHMARKS=OFF -DOLVEN_SANITIZE=ON -DOLVEN_TSAN=OFF "${line_tables[@]}"
+cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  run_suite build-asan -DOLVEN_SANITIZE=ON -DOLVEN_BUILD_BENCHMARKS=OFF
+  run_tests build-asan
+
+configure build-tsan -DOLVEN_BUILD_BENCHMARKS=OFF -DOLVEN_SANITIZE=OFF -DOLVEN_TSAN=ON "${line_tables[@]}"
+cmake --build build-tsan -j"$jobs" --target olven_thread_tests
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" \
+  run_tests build-tsan -L threads

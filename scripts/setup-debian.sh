@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that OLVEN needs and that are not yet present.
+# Installs the Debian packages that OLVEN needs and that are not yet present,
+# and those named as arguments (scripts/fuzz.sh asks for clang this way).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libv4l-dev
   xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -75,7 +75,9 @@ void RelayServer::Run() {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
     for (Client& client : clients_) {
-      short events = 0;
+      // A client held back is not read, but its hanging up is still
+      // noticed: a half-closed connection reports no POLLHUP.
+      short events = POLLRDHUP;
       if (!client.heldBack) events |= POLLIN;
       if (client.output.Pending() > 0) events |= POLLOUT;
       fds.push_back(pollfd{client.fd, events, 0});
@@ -88,7 +90,7 @@ void RelayServer::Run() {
       Client& client = *owners[i];
       const short ready = fds[i + 2].revents;
       if ((ready & POLLOUT) != 0) Flush(client);
-      if (client.dropped || (ready & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      if (client.dropped || (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
       // A client held back is not read; if it hangs up meanwhile, what it
       // sent is gone with the connection.
       if ((ready & POLLIN) == 0 && client.heldBack)
