@@ -3,6 +3,7 @@
 // A top-level call is lifted out of gSourceLines into its own expansion list,
 // expanded there by seven passes, and spliced back in one piece, so the cost
 // of a call depends only on the size of its block, never on the script.
+#include <cstddef>
 #include <iterator>
 #include <unordered_map>
 #include <string>
@@ -18,16 +19,41 @@ constexpr int kExpansionPasses = 7;
 const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
+// What macro expansion may make in all, in bytes: a script whose macros call
+// themselves several times grows its block by a power of the pass count, and
+// would otherwise take every byte of memory before it ends. Each emitted line
+// counts its text and the bookkeeping of a line record; each new call trail
+// counts its text.
+constexpr size_t kExpansionByteLimit = size_t{256} << 20;
+constexpr size_t kLineRecordBytes = 128;
+const char* const kExpansionTooLargeMessage =
+    "Macro expansion is too large: the expanded lines would take more than 256 MiB.";
+
 // Every call trail made so far in the phase, once each: calls of one macro
 // written in one file all emit their lines with the same trail.
 using cTrailTexts = std::unordered_map<std::string, cSharedText>;
 
+// What the whole phase shares: the trails, and the bytes made so far.
+struct cPhaseState {
+    cTrailTexts trailTexts;
+    size_t expandedBytes = 0;
+};
+
 // Everything made for one top-level call while its block is being built.
 class cExpansion {
 public:
-    explicit cExpansion(cTrailTexts& trailTexts) : trailTexts_(trailTexts) {}
+    cExpansion(cPhaseState& phase, const cSourceLine& call) : phase_(phase), call_(call) {}
 
     SourceLineList lines;
+
+    // Counts `bytes` against the phase's limit; past it, the ERROR at the
+    // top-level call ends the compilation.
+    void Charge(size_t bytes)
+    {
+        phase_.expandedBytes += bytes;
+        if (phase_.expandedBytes > kExpansionByteLimit)
+            ReportMessage(ERROR, kExpansionTooLargeMessage, call_);
+    }
 
     void StartTrail(const std::string& callFile)
     {
@@ -49,8 +75,11 @@ public:
     const cSharedText& Trail()
     {
         if (shared_.empty()) {
-            cSharedText& text = trailTexts_[trail_];
-            if (text.empty()) text = cSharedText(trail_);
+            cSharedText& text = phase_.trailTexts[trail_];
+            if (text.empty()) {
+                Charge(trail_.size());
+                text = cSharedText(trail_);
+            }
             shared_ = text;
         }
         return shared_;
@@ -60,7 +89,8 @@ private:
     // Kept joined: every entry is only ever appended.
     std::string trail_;
     cSharedText shared_;
-    cTrailTexts& trailTexts_;
+    cPhaseState& phase_;
+    const cSourceLine& call_;
 };
 
 cSourceLine SyntheticLine(const std::string& text)
@@ -143,6 +173,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
         } else if (statement.name == "!endif") {
             emitting = true;
         } else if (emitting) {
+            expansion.Charge(text.size() + kLineRecordBytes);
             cSourceLine line;
             line.text = std::move(text);
             line.statement = std::move(statement);
@@ -183,10 +214,10 @@ bool RunPass(cExpansion& expansion, int pass)
 
 // Replaces the top-level call at `call` by its block and returns the block's
 // "end_macro(0)" line.
-SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cTrailTexts& trailTexts)
+SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cPhaseState& phase)
 {
     const SourceLinePosition following = std::next(call);
-    cExpansion expansion(trailTexts);
+    cExpansion expansion(phase, *call);
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
     expansion.lines.push_back(EndLine());
     expansion.StartTrail(call->file);
@@ -207,12 +238,12 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cTrailTexts& trai
 
 void ExpandMacros()
 {
-    cTrailTexts trailTexts;
+    cPhaseState phase;
     gCurrentLine = gSourceLines.begin();
     while (gCurrentLine != gSourceLines.end()) {
         const cSourceLine& line = *gCurrentLine;
         if (!line.handled && gMacros.contains(line.statement.name))
-            gCurrentLine = ExpandTopLevelCall(gCurrentLine, trailTexts);
+            gCurrentLine = ExpandTopLevelCall(gCurrentLine, phase);
         else
             ++gCurrentLine;
     }

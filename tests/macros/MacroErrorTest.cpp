@@ -111,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"!macro_def", "wide(" + ManyFormals(32) + ")", "!macro_begin", "!macro_end", "!macro_def",
                     "outer", "!macro_begin", "wide(" + ManyArguments(33) + ")", "!macro_end", "outer"},
                    "Too many arguments: a statement holds at most 32 (the destination included).",
-                   "main.ovs\n    -> Called Macro 'outer'\n (line 1)"}));
+                   "main.ovs\n    -> Called Macro 'outer'\n (line 1)"},
+        // Ten calls of itself per level grow the block tenfold on each of the
+        // seven passes; the compiler stops instead of taking all memory.
+        cErrorCase{"a macro that calls itself ten times",
+                   {"!macro_def", "grow($x)", "!macro_begin", "grow($x)", "grow($x)", "grow($x)", "grow($x)",
+                    "grow($x)", "grow($x)", "grow($x)", "grow($x)", "grow($x)", "grow($x)", "!macro_end",
+                    "grow(1)"},
+                   "Macro expansion is too large: the expanded lines would take more than 256 MiB.",
+                   "main.ovs (line 15)"}));
 
 } // namespace
