@@ -1,10 +1,11 @@
 // The window half of loading and unloading: cSimulation reads the file and
 // links the records into the core; the frame then fills the variable grid,
-// the mixer, the thumbnails, the hidden viewers and the listing from them,
-// and takes those windows down again before the records go.
+// the mixer, the thumbnails and the listing from them, and takes those
+// windows and the viewers opened since down again before the records go.
 #include "SimulatorFrame.h"
 
 #include "CodeDisplay.h"
+#include "DisplayGlobals.h"
 #include "ShownText.h"
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
@@ -47,11 +48,18 @@ void cSimulatorFrame::ShowLoadedSimulation()
 {
     BuildVariableRows();
     BuildMixer();
+    // A register's viewer is made when the register is first shown: making
+    // a thousand hidden windows at every load would cost more than the rest
+    // of the load together. The numeric view starts at the top-left corner
+    // for each file, as the viewers' panels set it when they are made.
     pViewers.assign(static_cast<size_t>(sim.nRegisters), nullptr);
+    bViewerClosed.assign(static_cast<size_t>(sim.nRegisters), false);
+    nNumericOriginX = 0;
+    nNumericOriginY = 0;
     {
         cThumbnailViewer::cBatch batch(*pThumbnails);
         for (int32_t i = 0; i < sim.nRegisters; ++i) {
-            AddRegisterViews(i);
+            AddThumbnail(i);
         }
     }
     pCodeDisplay->LoadCode(wxString::From8BitData(sim.sListing.c_str(), sim.sListing.size()));
@@ -99,15 +107,12 @@ void cSimulatorFrame::BuildMixer()
     pMixerPanel->Show();
 }
 
-void cSimulatorFrame::AddRegisterViews(int32_t index)
+void cSimulatorFrame::AddThumbnail(int32_t index)
 {
     cRegister* reg = sim.pRegisters[index];
     char caption[300];
     std::snprintf(caption, sizeof caption, "[%d] %s", static_cast<int>(index), reg->name);
     pThumbnails->AddThumbnail(reg->Render(), wxString::From8BitData(caption), index);
-    cSimRegisterViewer* viewer = NewRegisterViewer(index);
-    viewer->Hide();
-    pViewers[index] = viewer;
 }
 
 bool cSimulatorFrame::UnloadSimulation(bool keepCore)
@@ -139,6 +144,7 @@ void cSimulatorFrame::DestroySimulationWindows()
         }
     }
     pViewers.clear();
+    bViewerClosed.clear();
     // Destroying a control also takes it out of the mixer's sizer.
     for (wxSlider* slider : pSliders) {
         slider->Destroy();

@@ -43,13 +43,26 @@ void cSimulatorFrame::CreateSplash()
 
 cSimRegisterViewer* cSimulatorFrame::NewRegisterViewer(int32_t index)
 {
-    return new cSimRegisterViewer(this, this, sim.pRegisters[index], index);
+    // A viewer's panel starts the numeric view at the top-left corner. The
+    // register's first viewer only joins a view that began at the load and
+    // may have been moved since (by a click in another viewer, or by the
+    // core): it keeps the origin. One made again after the user closed the
+    // last starts afresh.
+    const int originX = nNumericOriginX;
+    const int originY = nNumericOriginY;
+    auto* viewer = new cSimRegisterViewer(this, this, sim.pRegisters[index], index);
+    if (!bViewerClosed[static_cast<size_t>(index)]) {
+        nNumericOriginX = originX;
+        nNumericOriginY = originY;
+    }
+    return viewer;
 }
 
 void cSimulatorFrame::ViewerClosed(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(pViewers.size())) {
         pViewers[slot] = nullptr;
+        bViewerClosed[static_cast<size_t>(slot)] = true;
     }
 }
 

@@ -157,6 +157,8 @@ public:
     cSimulatorThread* pRunThread = nullptr;
     int32_t nRunPriority = 100;
     bool bIdle = true;
+    // One slot per register: its viewer, made when the register is first
+    // shown, or null.
     std::vector<cSimRegisterViewer*> pViewers;
     cCodeDisplay* pCodeDisplay = nullptr;
 
@@ -176,12 +178,12 @@ private:
     void PlaceClientArea(int w, int h, bool demo);
     void PlaceBottomBand(int w, int h, bool mixer);
 
-    // The window half of a load: grid rows, mixer, thumbnails, viewers and
-    // the listing from what cSimulation::Load built.
+    // The window half of a load: grid rows, mixer, thumbnails, empty viewer
+    // slots and the listing from what cSimulation::Load built.
     void ShowLoadedSimulation();
     void BuildVariableRows();
     void BuildMixer();
-    void AddRegisterViews(int32_t index);
+    void AddThumbnail(int32_t index);
     cSimRegisterViewer* NewRegisterViewer(int32_t index);
     void DestroySimulationWindows();
 
@@ -205,6 +207,9 @@ private:
 
     cSimulation sim;
     int nRunSerial = 0;
+    // Per register: the user has closed a viewer of it since the load, so
+    // the next one starts afresh.
+    std::vector<bool> bViewerClosed;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 
+#include "ThumbnailViewer.h"
 #include "Variable.h"
 
 #include <wx/app.h>
@@ -49,6 +50,16 @@ int cDialogAnswerer::Enter(wxDialog* dialog)
         return wxID_OK;
     }
     return wxID_CANCEL;
+}
+
+std::string RegistersScript(int count, int width, int height)
+{
+    std::string script;
+    for (int i = 0; i < count; ++i) {
+        script += "!create_reg('r" + std::to_string(i) + "', " + std::to_string(width) + ", " + std::to_string(height)
+            + ")\n";
+    }
+    return script + "end\n";
 }
 
 std::string BinDir()
@@ -119,6 +130,24 @@ void FrameTest::Press(int toolId)
         event.SetInt(pressed);
     }
     frame->ProcessWindowEvent(event);
+}
+
+void FrameTest::ClickThumbnail(size_t position)
+{
+    cThumbnailViewer* column = frame->pThumbnails;
+    const wxRect button = column->ButtonRect(position);
+    int unitX = 0;
+    int unitY = 0;
+    column->GetScrollPixelsPerUnit(&unitX, &unitY);
+    column->Scroll(0, unitY > 0 ? button.GetTop() / unitY : 0);
+    const wxPoint centre = column->CalcScrolledPosition(button.GetPosition() + button.GetSize() / 2);
+    ASSERT_TRUE(wxRect(column->GetClientSize()).Contains(centre)) << "thumbnail " << position << " out of view";
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(centre);
+        event.SetEventObject(column);
+        column->GetEventHandler()->ProcessEvent(event);
+    }
 }
 
 void FrameTest::SaveScreenshot(const std::string& name)

@@ -60,6 +60,9 @@ protected:
 
     // Sends the command of a tool (or an accelerator) to the frame.
     void Press(int toolId);
+    // Scrolls the thumbnail column to the thumbnail at `position` and clicks
+    // its picture, as the user does.
+    void ClickThumbnail(size_t position);
 
     // Lets the frame draw, then saves what the screen shows of it as a PNG
     // picture of that name in the test's build folder.
@@ -77,5 +80,9 @@ protected:
 
 // The runnable tree's folder, ending with "/".
 std::string BinDir();
+
+// A script of `count` registers r0, r1, ... of width x height, and nothing
+// else.
+std::string RegistersScript(int count, int width, int height);
 
 #endif

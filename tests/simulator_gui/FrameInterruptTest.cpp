@@ -129,15 +129,14 @@ TEST_F(FrameTest, ShowRegisterOpensThatViewerAndIgnoresOtherIndexes)
 {
     CompileAndLoad("interrupts", kScript);
     ASSERT_EQ(frame->pViewers.size(), 2u);
-    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
-    EXPECT_FALSE(frame->pViewers[1]->IsOpen());
     frame->ServeInterrupt(ShowRegister, 1);
-    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+    EXPECT_EQ(frame->pViewers[0], nullptr);
+    ASSERT_NE(frame->pViewers[1], nullptr);
     EXPECT_TRUE(frame->pViewers[1]->IsOpen());
     EXPECT_EQ(frame->GetActiveChild(), frame->pViewers[1]);
     frame->ServeInterrupt(ShowRegister, 2);
     frame->ServeInterrupt(ShowRegister, -1);
-    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+    EXPECT_EQ(frame->pViewers[0], nullptr);
 }
 
 TEST_F(FrameTest, AClosedViewerIsMadeAgainOnTheNextShow)
@@ -206,7 +205,8 @@ TEST_F(FrameTest, WindowRequestsFromARunAreCarriedOutOnTheGuiThread)
     EXPECT_EQ(Status(), "Simulating: FINISHED");
     EXPECT_TRUE(bNumericView);
     EXPECT_TRUE(frame->pToolBar->GetToolState(kToolNumericView));
-    EXPECT_FALSE(frame->pViewers[0]->IsOpen());
+    EXPECT_EQ(frame->pViewers[0], nullptr);
+    ASSERT_NE(frame->pViewers[1], nullptr);
     EXPECT_TRUE(frame->pViewers[1]->IsOpen());
     EXPECT_EQ(frame->pSliders[0]->GetValue(), 20);
     EXPECT_TRUE(dialogs.boxes.empty());

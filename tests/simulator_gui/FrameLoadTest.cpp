@@ -55,13 +55,12 @@ TEST_F(FrameTest, ALoadBuildsGridMixerThumbnailsViewersAndListing)
 
     const auto& thumbnails = frame->pThumbnails->GetThumbnails();
     ASSERT_EQ(thumbnails.size(), 2u);
-    EXPECT_EQ(thumbnails[0]->pCaption->GetLabel(), "[0] image");
-    EXPECT_EQ(thumbnails[1]->pCaption->GetLabel(), "[1] small");
+    EXPECT_EQ(thumbnails[0]->sCaption, "[0] image");
+    EXPECT_EQ(thumbnails[1]->sCaption, "[1] small");
 
     ASSERT_EQ(frame->pViewers.size(), 2u);
     for (cSimRegisterViewer* viewer : frame->pViewers) {
-        ASSERT_NE(viewer, nullptr);
-        EXPECT_FALSE(viewer->IsOpen()) << "viewers start hidden";
+        EXPECT_EQ(viewer, nullptr) << "a viewer is made when its register is first shown";
     }
     EXPECT_GT(frame->pCodeDisplay->pListCtrl->GetItemCount(), 0);
     EXPECT_EQ(frame->pCodeDisplay->GetCurrentPC(), 0);
@@ -89,7 +88,7 @@ TEST_F(FrameTest, AReloadRebuildsTheWindowsOfTheSameFile)
     EXPECT_EQ(frame->Simulation().nPC, 0);
     EXPECT_EQ(frame->pSliders.size(), 2u);
     EXPECT_EQ(frame->pThumbnails->GetThumbnails().size(), 2u);
-    EXPECT_FALSE(frame->pViewers[1]->IsOpen()) << "the viewers are new and hidden";
+    EXPECT_EQ(frame->pViewers[1], nullptr) << "the open viewer went with the old file";
 }
 
 struct cFailedLoad {

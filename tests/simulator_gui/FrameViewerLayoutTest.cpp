@@ -14,15 +14,6 @@
 
 namespace {
 
-std::string RegistersScript(int count)
-{
-    std::string script;
-    for (int i = 0; i < count; ++i) {
-        script += "!create_reg('r" + std::to_string(i) + "', 16, 12)\n";
-    }
-    return script + "end\n";
-}
-
 class ViewerLayoutTest : public FrameTest {
 protected:
     void LoadRegisters(int count)
@@ -30,7 +21,7 @@ protected:
         frame->SetClientSize(1300, 1000);
         wxSizeEvent size(frame->GetSize());
         frame->ProcessWindowEvent(size);
-        CompileAndLoad("registers", RegistersScript(count));
+        CompileAndLoad("registers", RegistersScript(count, 16, 12));
     }
 
     void Settle()
@@ -75,10 +66,7 @@ TEST_F(ViewerLayoutTest, AViewerShownAgainAfterACloseFillsItsPage)
     LoadRegisters(2);
     // Shown again by a click on its thumbnail, then by the show interrupt.
     const std::vector<std::function<void()>> showAgain = {
-        [this] {
-            wxCommandEvent click(wxEVT_BUTTON, 0);
-            frame->pThumbnails->GetThumbnails()[0]->ProcessWindowEvent(click);
-        },
+        [this] { ClickThumbnail(0); },
         [this] { frame->ServeInterrupt(ShowRegister, 0); }};
     for (size_t way = 0; way < showAgain.size(); ++way) {
         frame->ShowRegisterViewer(0);

@@ -4,12 +4,8 @@
 #include "ThumbnailViewer.h"
 
 #include <gtest/gtest.h>
-#include <wx/bmpbuttn.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/sizer.h>
-#include <wx/statline.h>
-#include <wx/stattext.h>
 
 #include <memory>
 #include <vector>
@@ -70,17 +66,33 @@ protected:
         return images.back().get();
     }
 
-    void Click(int thumbnail)
+    // Where the middle of a thumbnail's button is in the window, as the
+    // column is scrolled now.
+    wxPoint ButtonCentre(size_t thumbnail) const
     {
-        wxBitmapButton* button = viewer->GetThumbnails()[thumbnail]->pButton;
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
+        const wxRect button = viewer->ButtonRect(thumbnail);
+        return viewer->CalcScrolledPosition(button.GetPosition() + button.GetSize() / 2);
     }
 
-    static wxColour ButtonPixel(const cThumbnail* thumbnail)
+    void Mouse(wxEventType type, wxPoint at)
     {
-        const wxImage shown = thumbnail->pButton->GetBitmapLabel().ConvertToImage();
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(viewer);
+        viewer->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void ClickAt(wxPoint at)
+    {
+        Mouse(wxEVT_LEFT_DOWN, at);
+        Mouse(wxEVT_LEFT_UP, at);
+    }
+
+    void Click(size_t thumbnail) { ClickAt(ButtonCentre(thumbnail)); }
+
+    static wxColour PicturePixel(const cThumbnail& thumbnail)
+    {
+        const wxImage shown = thumbnail.pBitmap->ConvertToImage();
         return wxColour(shown.GetRed(0, 0), shown.GetGreen(0, 0), shown.GetBlue(0, 0));
     }
 
@@ -90,22 +102,30 @@ protected:
     std::vector<std::unique_ptr<wxImage>> images;
 };
 
-TEST_F(ListingThumbnailColumn, EachThumbnailIsFollowedByALineInRegisterOrder)
+TEST_F(ListingThumbnailColumn, EntriesStackInRegisterOrderEachButtonAboveItsCaption)
 {
     AddRegister(64, 48, *wxRED, "image");
     AddRegister(300, 200, *wxGREEN, "edges");
-    ASSERT_EQ(2u, viewer->GetThumbnails().size());
-    wxSizer* sizer = viewer->GetSizer();
-    ASSERT_EQ(4u, sizer->GetItemCount());
-    EXPECT_EQ(viewer->GetThumbnails()[0], sizer->GetItem(size_t{0})->GetWindow());
-    EXPECT_NE(nullptr, dynamic_cast<wxStaticLine*>(sizer->GetItem(1)->GetWindow()));
-    EXPECT_EQ(viewer->GetThumbnails()[1], sizer->GetItem(2)->GetWindow());
-    EXPECT_NE(nullptr, dynamic_cast<wxStaticLine*>(sizer->GetItem(3)->GetWindow()));
-    EXPECT_EQ("[1] edges", viewer->GetThumbnails()[1]->pCaption->GetLabel());
-    EXPECT_EQ(150, viewer->GetThumbnails()[1]->pBitmap->GetWidth());
+    const auto& thumbnails = viewer->GetThumbnails();
+    ASSERT_EQ(2u, thumbnails.size());
+    EXPECT_EQ("[1] edges", thumbnails[1]->sCaption);
+    EXPECT_EQ(1, thumbnails[1]->nIndex);
+    EXPECT_EQ(150, thumbnails[1]->pBitmap->GetWidth());
+    for (size_t i = 0; i < 2; ++i) {
+        const wxRect button = viewer->ButtonRect(i);
+        const wxRect caption = viewer->CaptionRect(i);
+        EXPECT_GE(button.width, thumbnails[i]->pBitmap->GetWidth()) << i;
+        EXPECT_GE(button.height, thumbnails[i]->pBitmap->GetHeight()) << i;
+        EXPECT_GT(caption.GetTop(), button.GetBottom()) << i;
+        EXPECT_GT(caption.width, 0) << i;
+        // Button and caption are centred on the same column.
+        EXPECT_NEAR(button.x + button.width / 2, caption.x + caption.width / 2, 1) << i;
+    }
+    // The second entry, and the line before it, lie below the first caption.
+    EXPECT_GT(viewer->ButtonRect(1).GetTop(), viewer->CaptionRect(0).GetBottom() + 3);
 }
 
-TEST_F(ListingThumbnailColumn, ABatchLaysTheColumnOutOnceWhenItEnds)
+TEST_F(ListingThumbnailColumn, ABatchSizesTheColumnOnceWhenItEnds)
 {
     AddRegister(16, 16, *wxBLUE, "before");
     const int before = viewer->GetVirtualSize().y;
@@ -113,13 +133,16 @@ TEST_F(ListingThumbnailColumn, ABatchLaysTheColumnOutOnceWhenItEnds)
         cThumbnailViewer::cBatch batch(*viewer);
         for (int i = 0; i < 19; ++i)
             AddRegister(16, 16, *wxBLUE, "r");
-        EXPECT_EQ(before, viewer->GetVirtualSize().y) << "laid out before the batch ended";
+        EXPECT_EQ(before, viewer->GetVirtualSize().y) << "sized before the batch ended";
     }
     EXPECT_FALSE(viewer->IsFrozen());
-    EXPECT_EQ(40u, viewer->GetSizer()->GetItemCount());
+    EXPECT_EQ(20u, viewer->GetThumbnails().size());
     // The scrolled area holds the whole column, longer than the window.
-    EXPECT_GT(viewer->GetSizer()->GetMinSize().y, viewer->GetClientSize().y);
-    EXPECT_EQ(viewer->GetSizer()->GetMinSize().y, viewer->GetVirtualSize().y);
+    const int bottom = viewer->CaptionRect(19).GetBottom();
+    EXPECT_GT(bottom, viewer->GetClientSize().y);
+    EXPECT_GT(viewer->GetVirtualSize().y, bottom);
+    EXPECT_LT(viewer->GetVirtualSize().y, bottom + 20);
+    EXPECT_TRUE(viewer->GetChildren().empty()) << "the column draws its entries itself";
 }
 
 TEST_F(ListingThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
@@ -132,7 +155,60 @@ TEST_F(ListingThumbnailColumn, ClickOpensTheViewerOfThatRegisterOnly)
     EXPECT_EQ((std::vector<int>{2, 0, 2}), opened);
 }
 
-TEST_F(ListingThumbnailColumn, CallbackGivenLaterReachesExistingThumbnails)
+TEST_F(ListingThumbnailColumn, OnlyAPressAndAReleaseOnOneButtonOpenAViewer)
+{
+    for (int i = 0; i < 2; ++i)
+        AddRegister(40, 30, *wxBLUE, "r");
+    const wxRect button = viewer->ButtonRect(0);
+    const wxRect caption = viewer->CaptionRect(0);
+    const wxPoint misses[] = {
+        caption.GetPosition() + caption.GetSize() / 2,                      // the caption
+        wxPoint(button.GetLeft() - 1, button.GetTop() + button.height / 2), // beside the button
+        wxPoint(button.GetLeft() + 2, button.GetBottom() + 2),              // just below it
+        wxPoint(5, viewer->CaptionRect(1).GetBottom() + 40),                // below the last entry
+    };
+    for (const wxPoint& at : misses) {
+        EXPECT_EQ(-1, viewer->ThumbnailAt(at)) << at.x << "," << at.y;
+        ClickAt(at);
+    }
+    // Pressed on one button, released on another.
+    Mouse(wxEVT_LEFT_DOWN, ButtonCentre(0));
+    Mouse(wxEVT_LEFT_UP, ButtonCentre(1));
+    // Released without a press.
+    Mouse(wxEVT_LEFT_UP, ButtonCentre(1));
+    // Pressed, then the mouse left the column before the release.
+    Mouse(wxEVT_LEFT_DOWN, ButtonCentre(1));
+    Mouse(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
+    Mouse(wxEVT_LEFT_UP, ButtonCentre(1));
+    EXPECT_TRUE(opened.empty());
+    // The button's corners are still the button.
+    ClickAt(viewer->CalcScrolledPosition(button.GetTopLeft()));
+    ClickAt(viewer->CalcScrolledPosition(button.GetBottomRight()));
+    EXPECT_EQ((std::vector<int>{0, 0}), opened);
+}
+
+TEST_F(ListingThumbnailColumn, AThumbnailFarDownIsClickedAndDrawnWhereItIsScrolledTo)
+{
+    // Each register a colour of its own, so that the picture on the screen
+    // names the thumbnail drawn there.
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        AddRegister(32, 24, wxColour(static_cast<unsigned char>(i % 256), static_cast<unsigned char>(i / 256 * 100), 77), "r");
+    const size_t target = 287;
+    viewer->Scroll(0, viewer->ButtonRect(target).GetTop() / 50);
+    const wxPoint centre = ButtonCentre(target);
+    ASSERT_GT(centre.y, 0);
+    ASSERT_LT(centre.y, viewer->GetClientSize().y) << "scrolled into view";
+    Click(target);
+    EXPECT_EQ(std::vector<int>{287}, opened);
+
+    const wxImage shown = CaptureWindow(viewer).ConvertToImage();
+    EXPECT_EQ(wxColour(287 % 256, 100, 77),
+              wxColour(shown.GetRed(centre.x, centre.y), shown.GetGreen(centre.x, centre.y),
+                       shown.GetBlue(centre.x, centre.y)));
+}
+
+TEST_F(ListingThumbnailColumn, CallbackGivenLaterIsTheOneAClickReaches)
 {
     AddRegister(16, 16, *wxBLUE, "r");
     std::vector<int> later;
@@ -148,27 +224,37 @@ TEST_F(ListingThumbnailColumn, UpdateTakesThePictureAgainFromTheRegisterImage)
     wxImage* wide = AddRegister(300, 30, *wxBLACK, "wide");
     small->SetRGB(wxRect(0, 0, 20, 10), 0, 200, 0);
     wide->SetRGB(wxRect(0, 0, 300, 30), 200, 0, 0);
-    EXPECT_EQ(wxColour(0, 0, 0), ButtonPixel(viewer->GetThumbnails()[0]));
+    EXPECT_EQ(wxColour(0, 0, 0), PicturePixel(*viewer->GetThumbnails()[0]));
 
     viewer->Update();
-    EXPECT_EQ(wxColour(0, 200, 0), ButtonPixel(viewer->GetThumbnails()[0]));
-    EXPECT_EQ(wxColour(200, 0, 0), ButtonPixel(viewer->GetThumbnails()[1]));
+    EXPECT_EQ(wxColour(0, 200, 0), PicturePixel(*viewer->GetThumbnails()[0]));
+    EXPECT_EQ(wxColour(200, 0, 0), PicturePixel(*viewer->GetThumbnails()[1]));
     EXPECT_EQ(150, viewer->GetThumbnails()[1]->pBitmap->GetWidth());
+
+    const wxImage shown = CaptureWindow(viewer).ConvertToImage();
+    const wxPoint centre = ButtonCentre(0);
+    EXPECT_EQ(wxColour(0, 200, 0), wxColour(shown.GetRed(centre.x, centre.y), shown.GetGreen(centre.x, centre.y),
+                                            shown.GetBlue(centre.x, centre.y)))
+        << "the column shows the new picture";
 }
 
 TEST_F(ListingThumbnailColumn, ClearRemovesEverythingAndLaterUpdatesDoNothing)
 {
     AddRegister(16, 16, *wxBLUE, "a");
     AddRegister(16, 16, *wxBLUE, "b");
+    const wxPoint wasButton = ButtonCentre(1);
     viewer->ClearThumbnails();
     images.clear(); // the unloader frees the registers with the thumbnails
     EXPECT_TRUE(viewer->GetThumbnails().empty());
-    EXPECT_EQ(0u, viewer->GetSizer()->GetItemCount());
-    EXPECT_TRUE(viewer->GetChildren().empty());
+    EXPECT_EQ(-1, viewer->ThumbnailAt(wasButton));
+    ClickAt(wasButton);
+    EXPECT_TRUE(opened.empty());
     viewer->Update();
+    CaptureWindow(viewer); // paints the empty column
 
     AddRegister(16, 16, *wxBLUE, "again");
-    EXPECT_EQ("[0] again", viewer->GetThumbnails()[0]->pCaption->GetLabel());
+    EXPECT_EQ("[0] again", viewer->GetThumbnails()[0]->sCaption);
+    EXPECT_EQ(viewer->ButtonRect(0).GetTop(), 3) << "the column starts at the top again";
 }
 
 wxImage Ramp(int width, int height)

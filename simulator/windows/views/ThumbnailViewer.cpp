@@ -1,17 +1,20 @@
 #include "ThumbnailViewer.h"
 
-#include <wx/bmpbuttn.h>
+#include <wx/dc.h>
 #include <wx/image.h>
-#include <wx/sizer.h>
-#include <wx/statline.h>
-#include <wx/stattext.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
 namespace {
 
-const int kButtonId = 0;
 const int kThumbnailWidth = 150;
+// Space around the button and the caption, and under the line.
+const int kBorder = 3;
+// Space between a button's edge and its picture.
+const int kButtonPadding = 5;
+const int kLineHeight = 1;
 
 } // namespace
 
@@ -31,45 +34,28 @@ wxBitmap ThumbnailPicture(const wxImage& image)
     return wxBitmap(image.Copy().Rescale(width, height, wxIMAGE_QUALITY_NORMAL));
 }
 
-wxBEGIN_EVENT_TABLE(cThumbnail, wxPanel)
-    EVT_BUTTON(kButtonId, cThumbnail::OnButton)
-wxEND_EVENT_TABLE()
-
-cThumbnail::cThumbnail(wxWindow* parent, wxImage* image, const wxString& caption,
-                       ShowRegisterViewerFn showViewer, int index)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      pBitmap(std::make_unique<wxBitmap>(ThumbnailPicture(*image))),
-      pImage(image),
-      showViewer(std::move(showViewer)),
+cThumbnail::cThumbnail(wxImage* image, const wxString& caption, int index)
+    : sCaption(caption), pBitmap(std::make_unique<wxBitmap>(ThumbnailPicture(*image))), pImage(image),
       nIndex(index)
 {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    pButton = new wxBitmapButton(this, kButtonId, *pBitmap, wxDefaultPosition, wxDefaultSize,
-                                 wxBU_AUTODRAW, wxDefaultValidator, "button");
-    sizer->Add(pButton, 1, wxALL | wxALIGN_CENTER, 3);
-    pCaption = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    sizer->Add(pCaption, 0, wxALL | wxALIGN_CENTER, 3);
-    SetSizer(sizer);
-    sizer->SetSizeHints(this);
 }
 
 void cThumbnail::Update()
 {
     pBitmap = std::make_unique<wxBitmap>(ThumbnailPicture(*pImage));
-    pButton->SetBitmapLabel(*pBitmap);
 }
 
-void cThumbnail::OnButton(wxCommandEvent&)
-{
-    if (showViewer)
-        showViewer(nIndex);
-}
+wxBEGIN_EVENT_TABLE(cThumbnailViewer, wxScrolledWindow)
+    EVT_LEFT_DOWN(cThumbnailViewer::OnLeftDown)
+    EVT_LEFT_UP(cThumbnailViewer::OnLeftUp)
+    EVT_MOTION(cThumbnailViewer::OnMotion)
+    EVT_LEAVE_WINDOW(cThumbnailViewer::OnLeaveWindow)
+wxEND_EVENT_TABLE()
 
 cThumbnailViewer::cThumbnailViewer(wxWindow* parent, ShowRegisterViewerFn showViewer)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
       showViewer(std::move(showViewer))
 {
-    SetSizer(new wxFlexGridSizer(1, 0, 0));
     SetScrollbars(0, 1, 0, 0, 0, 0, true);
     SetScrollRate(50, 50);
     SetBackgroundColour(wxColour(255, 255, 255, 255));
@@ -78,17 +64,20 @@ cThumbnailViewer::cThumbnailViewer(wxWindow* parent, ShowRegisterViewerFn showVi
 void cThumbnailViewer::SetShowRegisterViewer(ShowRegisterViewerFn callback)
 {
     showViewer = std::move(callback);
-    for (cThumbnail* thumbnail : thumbnails)
-        thumbnail->showViewer = showViewer;
 }
 
 void cThumbnailViewer::AddThumbnail(wxImage* image, wxString caption, int index)
 {
-    auto* thumbnail = new cThumbnail(this, image, caption, showViewer, index);
-    GetSizer()->Add(thumbnail, 1, wxEXPAND, 0);
-    auto* line = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine");
-    GetSizer()->Add(line, 0, wxEXPAND | wxBOTTOM, 3);
-    thumbnails.push_back(thumbnail);
+    auto thumbnail = std::make_unique<cThumbnail>(image, caption, index);
+    thumbnail->buttonSize = thumbnail->pBitmap->GetSize() + wxSize(2 * kButtonPadding, 2 * kButtonPadding);
+    thumbnail->captionSize = GetTextExtent(caption);
+    thumbnail->nTop = nContentHeight;
+    thumbnail->nHeight = kBorder + thumbnail->buttonSize.y + 2 * kBorder + thumbnail->captionSize.y + kBorder
+        + kLineHeight + kBorder;
+    nContentHeight += thumbnail->nHeight;
+    nContentWidth = std::max(nContentWidth,
+                             std::max(thumbnail->buttonSize.x, thumbnail->captionSize.x) + 2 * kBorder);
+    thumbnails.push_back(std::move(thumbnail));
     if (nOpenBatches == 0) {
         FitToThumbnails();
     }
@@ -98,7 +87,8 @@ void cThumbnailViewer::FitToThumbnails()
 {
     // The frame places the column; only the scrolled area follows the
     // contents, so a long column scrolls instead of covering the splash.
-    FitInside();
+    SetVirtualSize(nContentWidth, nContentHeight);
+    Refresh();
 }
 
 cThumbnailViewer::cBatch::cBatch(cThumbnailViewer& thumbnailColumn) : column(thumbnailColumn)
@@ -118,12 +108,133 @@ cThumbnailViewer::cBatch::~cBatch()
 void cThumbnailViewer::ClearThumbnails()
 {
     thumbnails.clear();
-    GetSizer()->Clear(true);
+    nContentWidth = 0;
+    nContentHeight = 0;
+    nHot = -1;
+    nPressed = -1;
     FitToThumbnails();
 }
 
 void cThumbnailViewer::Update()
 {
-    for (cThumbnail* thumbnail : thumbnails)
+    for (const auto& thumbnail : thumbnails)
         thumbnail->Update();
+    Refresh();
+}
+
+wxRect cThumbnailViewer::ButtonRect(size_t position) const
+{
+    const cThumbnail& thumbnail = *thumbnails.at(position);
+    return wxRect(wxPoint((nContentWidth - thumbnail.buttonSize.x) / 2, thumbnail.nTop + kBorder),
+                  thumbnail.buttonSize);
+}
+
+wxRect cThumbnailViewer::CaptionRect(size_t position) const
+{
+    const cThumbnail& thumbnail = *thumbnails.at(position);
+    const int top = thumbnail.nTop + kBorder + thumbnail.buttonSize.y + 2 * kBorder;
+    return wxRect(wxPoint((nContentWidth - thumbnail.captionSize.x) / 2, top), thumbnail.captionSize);
+}
+
+int cThumbnailViewer::ThumbnailAt(wxPoint point) const
+{
+    const wxPoint at = CalcUnscrolledPosition(point);
+    // The entries lie top to bottom without gaps: the first whose band ends
+    // below the point is the only one that can hold it.
+    auto found = std::partition_point(thumbnails.begin(), thumbnails.end(), [&at](const auto& thumbnail) {
+        return thumbnail->nTop + thumbnail->nHeight <= at.y;
+    });
+    if (found == thumbnails.end()) {
+        return -1;
+    }
+    const int position = static_cast<int>(found - thumbnails.begin());
+    return ButtonRect(static_cast<size_t>(position)).Contains(at) ? position : -1;
+}
+
+void cThumbnailViewer::OnDraw(wxDC& dc)
+{
+    // Only the entries that cross the visible part of the column are drawn.
+    const wxRect visible(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
+    auto first = std::partition_point(thumbnails.begin(), thumbnails.end(), [&visible](const auto& thumbnail) {
+        return thumbnail->nTop + thumbnail->nHeight <= visible.GetTop();
+    });
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW), kLineHeight));
+    wxRendererNative& renderer = wxRendererNative::Get();
+    for (auto it = first; it != thumbnails.end() && (*it)->nTop <= visible.GetBottom(); ++it) {
+        const cThumbnail& thumbnail = **it;
+        const int position = static_cast<int>(it - thumbnails.begin());
+        const wxRect button = ButtonRect(static_cast<size_t>(position));
+        int flags = 0;
+        if (position == nHot) {
+            flags |= position == nPressed ? wxCONTROL_PRESSED : wxCONTROL_CURRENT;
+        }
+        renderer.DrawPushButton(this, dc, button, flags);
+        const wxSize picture = thumbnail.pBitmap->GetSize();
+        dc.DrawBitmap(*thumbnail.pBitmap, button.x + (button.width - picture.x) / 2,
+                      button.y + (button.height - picture.y) / 2, false);
+        dc.DrawText(thumbnail.sCaption, CaptionRect(static_cast<size_t>(position)).GetPosition());
+        const int line = thumbnail.nTop + thumbnail.nHeight - kBorder - kLineHeight;
+        dc.DrawLine(0, line, nContentWidth, line);
+    }
+}
+
+void cThumbnailViewer::RefreshThumbnail(int position)
+{
+    if (position >= 0 && position < static_cast<int>(thumbnails.size())) {
+        wxRect button = ButtonRect(static_cast<size_t>(position));
+        button.SetPosition(CalcScrolledPosition(button.GetPosition()));
+        RefreshRect(button);
+    }
+}
+
+void cThumbnailViewer::SetHot(int position)
+{
+    if (position != nHot) {
+        RefreshThumbnail(nHot);
+        nHot = position;
+        RefreshThumbnail(nHot);
+    }
+}
+
+void cThumbnailViewer::SetPressed(int position)
+{
+    if (position != nPressed) {
+        RefreshThumbnail(nPressed);
+        nPressed = position;
+        RefreshThumbnail(nPressed);
+    }
+}
+
+void cThumbnailViewer::OnLeftDown(wxMouseEvent& event)
+{
+    const int position = ThumbnailAt(event.GetPosition());
+    SetHot(position);
+    SetPressed(position);
+    event.Skip();
+}
+
+void cThumbnailViewer::OnLeftUp(wxMouseEvent& event)
+{
+    const int position = ThumbnailAt(event.GetPosition());
+    const bool clicked = position >= 0 && position == nPressed;
+    SetPressed(-1);
+    if (clicked && showViewer) {
+        showViewer(thumbnails[static_cast<size_t>(position)]->nIndex);
+    }
+    event.Skip();
+}
+
+void cThumbnailViewer::OnMotion(wxMouseEvent& event)
+{
+    SetHot(ThumbnailAt(event.GetPosition()));
+    event.Skip();
+}
+
+void cThumbnailViewer::OnLeaveWindow(wxMouseEvent& event)
+{
+    SetHot(-1);
+    SetPressed(-1);
+    event.Skip();
 }

@@ -1,6 +1,14 @@
 // cThumbnailViewer - the left column of the simulator's frame: one small
-// picture of every register, each a button that opens the register's
-// viewer. cThumbnail is one such picture with its caption.
+// picture of every register, drawn as a button with its caption under it and
+// a separating line, in register order; a click on a picture opens the
+// register's viewer. cThumbnail is one such entry.
+//
+// The column draws its entries itself rather than holding a button, a caption
+// and a line window for each register: GTK's cost of adding and removing the
+// children of one container grows with the square of their number, which made
+// a file of a thousand registers take seconds to load and to unload. Only the
+// entries in view are painted, and a click is matched to its entry by
+// position.
 //
 // A click is handed to the frame through the ShowRegisterViewer callback,
 // given the register's index (the frame's ShowRegisterViewer).
@@ -8,16 +16,13 @@
 #define OLVEN_SIMULATOR_VIEWS_THUMBNAILVIEWER_H
 
 #include <wx/bitmap.h>
-#include <wx/panel.h>
 #include <wx/scrolwin.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class wxBitmapButton;
 class wxImage;
-class wxStaticText;
 
 using ShowRegisterViewerFn = std::function<void(int index)>;
 
@@ -25,27 +30,28 @@ using ShowRegisterViewerFn = std::function<void(int index)>;
 // to 150 pixels wide, wider images scaled down to about 150 pixels wide.
 wxBitmap ThumbnailPicture(const wxImage& image);
 
-class cThumbnail : public wxPanel {
+// One register's entry of the column. Positions are in the column's own
+// (unscrolled) coordinates; the column sets them when it adds the entry.
+class cThumbnail {
 public:
     // `image` is the register's display image; it must stay valid until the
     // thumbnail is removed.
-    cThumbnail(wxWindow* parent, wxImage* image, const wxString& caption,
-               ShowRegisterViewerFn showViewer, int index);
+    cThumbnail(wxImage* image, const wxString& caption, int index);
 
     // Takes the picture again from the register's image.
-    void Update() override;
+    void Update();
 
-    void OnButton(wxCommandEvent& event);
-
-    wxStaticText* pCaption = nullptr;
+    wxString sCaption;
     std::unique_ptr<wxBitmap> pBitmap;
     wxImage* pImage = nullptr;
-    wxBitmapButton* pButton = nullptr;
-    ShowRegisterViewerFn showViewer;
     int nIndex = 0;
 
-private:
-    wxDECLARE_EVENT_TABLE();
+    // The entry's band of the column: button, caption and line, top to
+    // bottom, and the widths they are centred in.
+    int nTop = 0;
+    int nHeight = 0;
+    wxSize buttonSize;
+    wxSize captionSize;
 };
 
 class cThumbnailViewer : public wxScrolledWindow {
@@ -59,9 +65,8 @@ public:
     // followed by a separating line.
     void AddThumbnail(wxImage* image, wxString caption, int index);
 
-    // While one lives, the column is neither laid out nor drawn for each
-    // thumbnail added; it is laid out once, when the batch ends. Loading a
-    // file of many registers then costs in proportion to their count.
+    // While one lives, the column is neither sized nor drawn for each
+    // thumbnail added; that happens once, when the batch ends.
     class cBatch {
     public:
         explicit cBatch(cThumbnailViewer& column);
@@ -73,21 +78,50 @@ public:
         cThumbnailViewer& column;
     };
 
-    // Removes and destroys every thumbnail and line.
+    // Removes every thumbnail.
     void ClearThumbnails();
 
-    // Takes every thumbnail's picture again from its register's image.
+    // Takes every thumbnail's picture again from its register's image and
+    // redraws the column.
     void Update() override;
 
-    const std::vector<cThumbnail*>& GetThumbnails() const { return thumbnails; }
+    const std::vector<std::unique_ptr<cThumbnail>>& GetThumbnails() const { return thumbnails; }
+
+    // Where thumbnail `position` (its place in the column) draws its button
+    // and its caption, in the column's unscrolled coordinates.
+    wxRect ButtonRect(size_t position) const;
+    wxRect CaptionRect(size_t position) const;
+
+    // The place in the column of the thumbnail whose button lies under
+    // `point` (window coordinates, as mouse events give them), or -1.
+    int ThumbnailAt(wxPoint point) const;
+
+    void OnDraw(wxDC& dc) override;
 
 private:
-    // The size of the scrolled area follows the contents.
+    // The scrolled area follows the contents: as wide as the widest entry,
+    // as high as all of them.
     void FitToThumbnails();
 
-    std::vector<cThumbnail*> thumbnails;
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    void SetHot(int position);
+    void SetPressed(int position);
+    void RefreshThumbnail(int position);
+
+    std::vector<std::unique_ptr<cThumbnail>> thumbnails;
+    int nContentWidth = 0;
+    int nContentHeight = 0;
     int nOpenBatches = 0;
+    // The button under the mouse, and the one the left button went down on
+    // (-1: none); a click is a press and a release on the same button.
+    int nHot = -1;
+    int nPressed = -1;
     ShowRegisterViewerFn showViewer;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 #endif
