@@ -1,8 +1,9 @@
 // Loading and reloading a file of n registers of 64 x 64 in the simulator's
 // frame, for n = 125, 250, 500 and 1000, beside the baseline of the same
 // load without windows (the records, the core's links and the binary code
-// alone). After the run it prints each time per register and the growth
-// from 125 to 1000 registers: 8.0 is linear.
+// alone); and one Step of that file, which redraws every register and
+// thumbnail. After the run it prints each time and the growth from 125 to
+// 1000 registers: 8.0 is linear.
 //
 // Needs a display (xvfb-run -a bench/simulator_load_bench).
 #include "SimulatorFrame.h"
@@ -151,6 +152,28 @@ void BM_FrameReload(benchmark::State& state)
     MeasureFrameLoads(state, false, "frame reload");
 }
 
+// One Step from address 0 and what it draws, the file reset between
+// iterations (untimed).
+void BM_FrameStep(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    cBenchFrame frame;
+    frame->LoadFile(gFiles[count]);
+    Settle();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = cClock::now();
+        wxCommandEvent step(wxEVT_TOOL, kToolStep);
+        frame->ProcessWindowEvent(step);
+        Settle();
+        seconds += Elapsed(start, state);
+        wxCommandEvent reset(wxEVT_TOOL, kToolReset);
+        frame->ProcessWindowEvent(reset);
+        Settle();
+    }
+    Record("frame step", count, seconds, state);
+}
+
 void RegisterCounts(benchmark::internal::Benchmark* benchmark)
 {
     for (int count : kRegisterCounts) {
@@ -162,6 +185,7 @@ void RegisterCounts(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_ModelLoad)->Apply(RegisterCounts);
 BENCHMARK(BM_FrameLoad)->Apply(RegisterCounts);
 BENCHMARK(BM_FrameReload)->Apply(RegisterCounts);
+BENCHMARK(BM_FrameStep)->Apply(RegisterCounts);
 
 void PrintGrowth()
 {

@@ -190,22 +190,32 @@ TEST_F(ListingThumbnailColumn, OnlyAPressAndAReleaseOnOneButtonOpenAViewer)
 TEST_F(ListingThumbnailColumn, AThumbnailFarDownIsClickedAndDrawnWhereItIsScrolledTo)
 {
     // Each register a colour of its own, so that the picture on the screen
-    // names the thumbnail drawn there.
-    const int count = 300;
-    for (int i = 0; i < count; ++i)
-        AddRegister(32, 24, wxColour(static_cast<unsigned char>(i % 256), static_cast<unsigned char>(i / 256 * 100), 77), "r");
-    const size_t target = 287;
-    viewer->Scroll(0, viewer->ButtonRect(target).GetTop() / 50);
-    const wxPoint centre = ButtonCentre(target);
-    ASSERT_GT(centre.y, 0);
-    ASSERT_LT(centre.y, viewer->GetClientSize().y) << "scrolled into view";
-    Click(target);
-    EXPECT_EQ(std::vector<int>{287}, opened);
+    // names the thumbnail drawn there; a thousand of them make a column far
+    // higher than the 32767 pixels that X11 coordinates hold.
+    const int count = 1000;
+    auto colour = [](int i) {
+        return wxColour(static_cast<unsigned char>(i % 256), static_cast<unsigned char>(i / 256 * 60), 77);
+    };
+    {
+        cThumbnailViewer::cBatch batch(*viewer);
+        for (int i = 0; i < count; ++i)
+            AddRegister(64, 64, colour(i), "r");
+    }
+    ASSERT_GT(viewer->GetVirtualSize().y, 32767);
+    for (size_t target : {size_t{987}, size_t{999}}) {
+        viewer->Scroll(0, viewer->ButtonRect(target).GetTop() / 50);
+        const wxPoint centre = ButtonCentre(target);
+        ASSERT_GT(centre.y, 0) << target;
+        ASSERT_LT(centre.y, viewer->GetClientSize().y) << target << " scrolled into view";
+        Click(target);
+        EXPECT_EQ(static_cast<int>(target), opened.back());
 
-    const wxImage shown = CaptureWindow(viewer).ConvertToImage();
-    EXPECT_EQ(wxColour(287 % 256, 100, 77),
-              wxColour(shown.GetRed(centre.x, centre.y), shown.GetGreen(centre.x, centre.y),
-                       shown.GetBlue(centre.x, centre.y)));
+        const wxImage shown = CaptureWindow(viewer).ConvertToImage();
+        EXPECT_EQ(colour(static_cast<int>(target)),
+                  wxColour(shown.GetRed(centre.x, centre.y), shown.GetGreen(centre.x, centre.y),
+                           shown.GetBlue(centre.x, centre.y))) << target;
+    }
+    EXPECT_EQ(2u, opened.size());
 }
 
 TEST_F(ListingThumbnailColumn, CallbackGivenLaterIsTheOneAClickReaches)
