@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -110,28 +111,36 @@ public:
         wxTheApp->ProcessPendingEvents();
     }
     cSimulatorFrame* operator->() const { return frame; }
+    cSimulatorFrame& operator*() const { return *frame; }
 
 private:
     cSimulatorFrame* frame;
 };
 
-// Loads the file of `count` registers into the frame at every iteration,
-// after unloading what the frame holds when `fromEmpty` (a first load), or
-// over the loaded file (a reload: its windows and records go first).
-void MeasureFrameLoads(benchmark::State& state, bool fromEmpty, const char* name)
+using FrameAction = std::function<void(cSimulatorFrame& frame, const std::string& file)>;
+
+void PressTool(cSimulatorFrame& frame, int toolId)
+{
+    wxCommandEvent press(wxEVT_TOOL, toolId);
+    frame.ProcessWindowEvent(press);
+}
+
+// Loads the file of n registers into a frame; then at every iteration does
+// `prepare` untimed and times `action`, each with what it leaves for the
+// event loop.
+void MeasureFrame(benchmark::State& state, const char* name, const FrameAction& prepare, const FrameAction& action)
 {
     const int count = static_cast<int>(state.range(0));
+    const std::string& file = gFiles[count];
     cBenchFrame frame;
-    frame->LoadFile(gFiles[count]);
+    frame->LoadFile(file);
     Settle();
     double seconds = 0;
     for (auto _ : state) {
-        if (fromEmpty) {
-            frame->UnloadSimulation(true);
-            Settle();
-        }
+        prepare(*frame, file);
+        Settle();
         auto start = cClock::now();
-        frame->LoadFile(gFiles[count]);
+        action(*frame, file);
         Settle();
         seconds += Elapsed(start, state);
     }
@@ -142,36 +151,32 @@ void MeasureFrameLoads(benchmark::State& state, bool fromEmpty, const char* name
     Record(name, count, seconds, state);
 }
 
+void Load(cSimulatorFrame& frame, const std::string& file)
+{
+    frame.LoadFile(file);
+}
+
+void Nothing(cSimulatorFrame&, const std::string&) {}
+
+// A first load: the frame holds nothing before it.
 void BM_FrameLoad(benchmark::State& state)
 {
-    MeasureFrameLoads(state, true, "frame load");
+    MeasureFrame(state, "frame load", [](cSimulatorFrame& frame, const std::string&) { frame.UnloadSimulation(true); },
+                 Load);
 }
 
+// A reload: the loaded file's windows and records go first.
 void BM_FrameReload(benchmark::State& state)
 {
-    MeasureFrameLoads(state, false, "frame reload");
+    MeasureFrame(state, "frame reload", Nothing, Load);
 }
 
-// One Step from address 0 and what it draws, the file reset between
-// iterations (untimed).
+// One Step from address 0 and what it draws: every register and thumbnail.
 void BM_FrameStep(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    cBenchFrame frame;
-    frame->LoadFile(gFiles[count]);
-    Settle();
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = cClock::now();
-        wxCommandEvent step(wxEVT_TOOL, kToolStep);
-        frame->ProcessWindowEvent(step);
-        Settle();
-        seconds += Elapsed(start, state);
-        wxCommandEvent reset(wxEVT_TOOL, kToolReset);
-        frame->ProcessWindowEvent(reset);
-        Settle();
-    }
-    Record("frame step", count, seconds, state);
+    MeasureFrame(
+        state, "frame step", [](cSimulatorFrame& frame, const std::string&) { PressTool(frame, kToolReset); },
+        [](cSimulatorFrame& frame, const std::string&) { PressTool(frame, kToolStep); });
 }
 
 void RegisterCounts(benchmark::internal::Benchmark* benchmark)
