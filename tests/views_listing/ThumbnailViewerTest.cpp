@@ -216,6 +216,7 @@ TEST_F(ListingThumbnailColumn, AThumbnailFarDownIsClickedAndDrawnWhereItIsScroll
                            shown.GetBlue(centre.x, centre.y))) << target;
     }
     EXPECT_EQ(2u, opened.size());
+    EXPECT_TRUE(SaveScreenshot(viewer, "thumbnails_scrolled_to_the_end"));
 }
 
 TEST_F(ListingThumbnailColumn, CallbackGivenLaterIsTheOneAClickReaches)
