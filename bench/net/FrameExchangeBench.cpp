@@ -5,6 +5,7 @@
 // rates and their ratio (QClient through the relay / plain TCP).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -157,6 +158,11 @@ double RelayFramesPerSecond(RelayLink& link, int inFlight, int frames) {
   return frames / seconds;
 }
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_FrameExchange(benchmark::State& state) {
   const int inFlight = static_cast<int>(state.range(0));
   // Both connections live through the whole run, so that each has grown
@@ -165,18 +171,21 @@ void BM_FrameExchange(benchmark::State& state) {
   RelayLink relay;
   PlainFramesPerSecond(plain, inFlight, kFramesPerRound);
   RelayFramesPerSecond(relay, inFlight, kFramesPerRound);
-  double plainSeconds = 0;
-  double relaySeconds = 0;
+  std::vector<double> plainSeconds;
+  std::vector<double> relaySeconds;
   for (auto _ : state) {
     // Taking turns keeps both under the same load of the machine.
-    plainSeconds += kFramesPerRound / PlainFramesPerSecond(plain, inFlight, kFramesPerRound);
-    relaySeconds += kFramesPerRound / RelayFramesPerSecond(relay, inFlight, kFramesPerRound);
+    plainSeconds.push_back(kFramesPerRound / PlainFramesPerSecond(plain, inFlight, kFramesPerRound));
+    relaySeconds.push_back(kFramesPerRound / RelayFramesPerSecond(relay, inFlight, kFramesPerRound));
   }
-  const double frames = static_cast<double>(state.iterations()) * kFramesPerRound;
-  state.counters["plain_fps"] = frames / plainSeconds;
-  state.counters["qclient_fps"] = frames / relaySeconds;
-  state.counters["ratio"] = plainSeconds / relaySeconds;
-  state.SetItemsProcessed(static_cast<std::int64_t>(frames) * 2);
+  // Medians: a round that the machine's other work held up says nothing
+  // about either connection.
+  const double plainRound = Median(plainSeconds);
+  const double relayRound = Median(relaySeconds);
+  state.counters["plain_fps"] = kFramesPerRound / plainRound;
+  state.counters["qclient_fps"] = kFramesPerRound / relayRound;
+  state.counters["ratio"] = plainRound / relayRound;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFramesPerRound * 2);
 }
 
 BENCHMARK(BM_FrameExchange)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
