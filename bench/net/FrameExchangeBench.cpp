@@ -1,17 +1,21 @@
-// 640 x 480 float frames from one thread to another, each answered by a
+// 640 x 480 float frames from one process to another, each answered by a
 // 4-byte acknowledgement: through QClient and qnet-relay, and over one plain
-// TCP loopback connection as the baseline, in the same run. The argument is
-// the number of frames in flight (1: stop-and-wait). The counters give both
-// rates and their ratio (QClient through the relay / plain TCP).
+// TCP loopback connection as the baseline, in the same run. The answering
+// process and the relay are processes of their own, forked at the start of
+// each run. The argument is the number of frames in flight (1:
+// stop-and-wait). The counters give both rates and their ratio (QClient
+// through the relay / plain TCP), from the medians of the rounds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +34,23 @@ std::vector<std::uint8_t> Frame() {
   std::vector<std::uint8_t> frame(kFrameBytes);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 13);
   return frame;
+}
+
+// Runs body in a child process, which ends when body returns.
+template <typename Body>
+pid_t Fork(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  return pid;
+}
+
+void Reap(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
 }
 
 // ---- plain TCP ---------------------------------------------------------------
@@ -54,11 +75,12 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// A connected pair of blocking loopback sockets with Nagle off, as QClient
-// has it.
+// A blocking loopback connection with Nagle off, as QClient has it, whose
+// far end a child process answers: an acknowledgement for every frame,
+// until the connection closes.
 struct PlainLink {
   int sender = -1;
-  int receiver = -1;
+  pid_t answerer = -1;
   PlainLink() {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -70,25 +92,27 @@ struct PlainLink {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
     sender = ::socket(AF_INET, SOCK_STREAM, 0);
     ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    receiver = ::accept(listener, nullptr, nullptr);
+    const int receiver = ::accept(listener, nullptr, nullptr);
     ::close(listener);
     const int on = 1;
     ::setsockopt(sender, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(receiver, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    answerer = Fork([&] {
+      ::close(sender);
+      std::vector<std::uint8_t> buffer(kFrameBytes);
+      const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
+      while (ReadAll(receiver, buffer.data(), buffer.size()) && WriteAll(receiver, ack, kAckBytes)) {
+      }
+    });
+    ::close(receiver);
   }
   ~PlainLink() {
     ::close(sender);
-    ::close(receiver);
+    Reap(answerer);
   }
 };
 
 double PlainFramesPerSecond(PlainLink& link, int inFlight, int frames) {
-  std::thread echo([&] {
-    std::vector<std::uint8_t> buffer(kFrameBytes);
-    const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
-    for (int i = 0; i < frames; ++i)
-      if (!ReadAll(link.receiver, buffer.data(), buffer.size()) || !WriteAll(link.receiver, ack, kAckBytes)) return;
-  });
   const auto frame = Frame();
   std::uint8_t ack[kAckBytes];
   const auto start = Clock::now();
@@ -99,32 +123,10 @@ double PlainFramesPerSecond(PlainLink& link, int inFlight, int frames) {
   }
   while (acked < frames && ReadAll(link.sender, ack, kAckBytes)) ++acked;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  echo.join();
   return frames / seconds;
 }
 
 // ---- QClient through the relay -----------------------------------------------
-
-struct RelayLink {
-  qnet::RelayServer relay{qnet::RelayConfig{"127.0.0.1", 0}};
-  std::thread relayThread;
-  qnet::QnetClient sender;
-  qnet::QnetClient receiver;
-  RelayLink() {
-    std::string error;
-    relay.Start(error);
-    relayThread = std::thread([this] { relay.Run(); });
-    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
-    sender.Connect(address, "sender");
-    receiver.Connect(address, "receiver");
-  }
-  ~RelayLink() {
-    sender.Disconnect();
-    receiver.Disconnect();
-    relay.Stop();
-    relayThread.join();
-  }
-};
 
 // Takes the next packet from peer into buffer, polling as the plug-in does.
 bool Receive(qnet::QnetClient& client, const std::string& peer, std::vector<std::uint8_t>& buffer) {
@@ -136,13 +138,42 @@ bool Receive(qnet::QnetClient& client, const std::string& peer, std::vector<std:
   return true;
 }
 
+// A relay in a child process, a client in another that acknowledges every
+// frame from "sender", and this process's client "sender".
+struct RelayLink {
+  qnet::RelayServer relay{qnet::RelayConfig{"127.0.0.1", 0}};
+  pid_t relayProcess = -1;
+  pid_t answerer = -1;
+  qnet::QnetClient sender;
+  RelayLink() {
+    std::string error;
+    if (!relay.Start(error)) return;
+    // Stop, called here, ends the child's loop: they share the wake-up pipe.
+    relayProcess = Fork([&] { relay.Run(); });
+    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+    answerer = Fork([&] {
+      qnet::QnetClient receiver;
+      if (receiver.Connect(address, "receiver") != qnet::kConnected) return;
+      std::vector<std::uint8_t> buffer(kFrameBytes);
+      const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
+      // The first packet tells the sender that the receiver is there.
+      if (!receiver.Send("sender", ack, kAckBytes)) return;
+      while (Receive(receiver, "sender", buffer) && receiver.Send("sender", ack, kAckBytes)) {
+      }
+    });
+    std::vector<std::uint8_t> hello(kAckBytes);
+    if (sender.Connect(address, "sender") != qnet::kConnected || !Receive(sender, "receiver", hello))
+      sender.Disconnect();
+  }
+  ~RelayLink() {
+    sender.Disconnect();
+    Reap(answerer);
+    relay.Stop();
+    if (relayProcess > 0) ::waitpid(relayProcess, nullptr, 0);
+  }
+};
+
 double RelayFramesPerSecond(RelayLink& link, int inFlight, int frames) {
-  std::thread echo([&] {
-    std::vector<std::uint8_t> buffer(kFrameBytes);
-    const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
-    for (int i = 0; i < frames; ++i)
-      if (!Receive(link.receiver, "sender", buffer) || !link.receiver.Send("sender", ack, kAckBytes)) return;
-  });
   const auto frame = Frame();
   std::vector<std::uint8_t> ack(kAckBytes);
   const auto start = Clock::now();
@@ -153,8 +184,12 @@ double RelayFramesPerSecond(RelayLink& link, int inFlight, int frames) {
   }
   while (acked < frames && Receive(link.sender, "receiver", ack)) ++acked;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  echo.join();
   return frames / seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
 }
 
 void BM_FrameExchange(benchmark::State& state) {
@@ -163,20 +198,27 @@ void BM_FrameExchange(benchmark::State& state) {
   // its socket buffers before it is timed.
   PlainLink plain;
   RelayLink relay;
+  if (!relay.sender.IsConnected()) {
+    state.SkipWithError("the relay or its answering client did not start");
+    return;
+  }
   PlainFramesPerSecond(plain, inFlight, kFramesPerRound);
   RelayFramesPerSecond(relay, inFlight, kFramesPerRound);
-  double plainSeconds = 0;
-  double relaySeconds = 0;
+  std::vector<double> plainSeconds;
+  std::vector<double> relaySeconds;
   for (auto _ : state) {
     // Taking turns keeps both under the same load of the machine.
-    plainSeconds += kFramesPerRound / PlainFramesPerSecond(plain, inFlight, kFramesPerRound);
-    relaySeconds += kFramesPerRound / RelayFramesPerSecond(relay, inFlight, kFramesPerRound);
+    plainSeconds.push_back(kFramesPerRound / PlainFramesPerSecond(plain, inFlight, kFramesPerRound));
+    relaySeconds.push_back(kFramesPerRound / RelayFramesPerSecond(relay, inFlight, kFramesPerRound));
   }
-  const double frames = static_cast<double>(state.iterations()) * kFramesPerRound;
-  state.counters["plain_fps"] = frames / plainSeconds;
-  state.counters["qclient_fps"] = frames / relaySeconds;
-  state.counters["ratio"] = plainSeconds / relaySeconds;
-  state.SetItemsProcessed(static_cast<std::int64_t>(frames) * 2);
+  // Medians: a round that the machine's other work held up says nothing
+  // about either connection.
+  const double plainRound = Median(plainSeconds);
+  const double relayRound = Median(relaySeconds);
+  state.counters["plain_fps"] = kFramesPerRound / plainRound;
+  state.counters["qclient_fps"] = kFramesPerRound / relayRound;
+  state.counters["ratio"] = plainRound / relayRound;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFramesPerRound * 2);
 }
 
 BENCHMARK(BM_FrameExchange)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

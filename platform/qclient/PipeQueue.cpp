@@ -4,6 +4,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "QnetSocket.h"
@@ -55,6 +56,34 @@ bool PipeQueue::AppendWhole(const iovec* parts, int count) {
     pending_ += size;
     return true;
   }
+}
+
+bool PipeQueue::SendWhole(int target, const iovec* parts, int count) {
+  constexpr int kMaxParts = 4;
+  if (pending_ > 0 || count > kMaxParts) return AppendWhole(parts, count);
+  msghdr message{};
+  message.msg_iov = const_cast<iovec*>(parts);
+  message.msg_iovlen = static_cast<std::size_t>(count);
+  ssize_t sent;
+  do {
+    sent = ::sendmsg(target, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  // A broken connection takes nothing more; its hang-up ends the client at
+  // the next poll. (Splicing into it would raise SIGPIPE.)
+  if (sent < 0 && !WouldBlock()) return true;
+  std::size_t skip = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+  // The pipe is empty, so the rest (no more than PIPE_BUF) fits in it.
+  iovec rest[kMaxParts];
+  int restCount = 0;
+  for (int i = 0; i < count; ++i) {
+    if (skip >= parts[i].iov_len) {
+      skip -= parts[i].iov_len;
+      continue;
+    }
+    rest[restCount++] = iovec{static_cast<std::uint8_t*>(parts[i].iov_base) + skip, parts[i].iov_len - skip};
+    skip = 0;
+  }
+  return restCount == 0 || AppendWhole(rest, restCount);
 }
 
 std::size_t PipeQueue::AppendSome(const std::uint8_t* data, std::size_t size) {

@@ -32,6 +32,11 @@ class PipeQueue {
   // once; false, with nothing appended, when they do not fit now.
   bool AppendWhole(const std::uint8_t* data, std::size_t size);
   bool AppendWhole(const iovec* parts, int count);
+  // Passes a few bytes (at most PIPE_BUF) on towards the socket target:
+  // straight into the socket when nothing waits in the pipe before them,
+  // what the socket does not take into the pipe. False, with nothing passed
+  // on, when they do not fit now. Bytes for a broken connection are dropped.
+  bool SendWhole(int target, const iovec* parts, int count);
   // Appends what fits of data; the number of bytes appended.
   std::size_t AppendSome(const std::uint8_t* data, std::size_t size);
 

@@ -106,7 +106,10 @@ class QnetClient {
   // How many bytes the socket must hold before a wait for input ends (1
   // unless a large payload is under way).
   void SetLowWater(std::size_t bytes);
-  static constexpr std::size_t kMaxLowWater = 1024u * 1024u;
+  // A large payload is taken in a quarter MiB at a time while it streams
+  // in (the most the relay passes on at once), so that little is left to
+  // copy when its end arrives.
+  static constexpr std::size_t kMaxLowWater = 256u * 1024u;
   void StartKeepAlive(std::uint32_t keepAliveMs);
   void KeepAliveLoop(std::chrono::milliseconds interval);
 

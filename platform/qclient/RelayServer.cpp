@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,11 @@ namespace {
 constexpr std::size_t kReadBudgetPerRound = 1024u * 1024u;
 // The loop wakes at least this often to let silent clients go.
 constexpr int kHousekeepingIntervalMs = 500;
+// After a round that served clients the loop keeps watching their sockets
+// this long before it sleeps. The next piece of a stream, or the answer in
+// a conversation, mostly comes within that time, and falling asleep and
+// being woken costs more than the watch; an idle relay sleeps.
+constexpr std::chrono::microseconds kWatchBeforeSleeping(100);
 
 // Where the payload of a packet for nobody goes, and what pays the rest of
 // a packet whose sender vanished.
@@ -30,6 +37,40 @@ const std::uint8_t gFiller[64 * 1024] = {};
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 int OpenSpareDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+// Splicing into a socket whose peer has gone raises SIGPIPE, and splice has
+// no flag against it. While the relay serves, its thread keeps the signal
+// blocked, so that a broken connection costs only that client even in a
+// program that has not ignored the signal; one left pending is taken back.
+class PipeSignalBlock {
+ public:
+  PipeSignalBlock() {
+    sigemptyset(&pipeSignal_);
+    sigaddset(&pipeSignal_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal_, &previous_);
+  }
+  ~PipeSignalBlock() {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal_, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalBlock(const PipeSignalBlock&) = delete;
+  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+ private:
+  sigset_t pipeSignal_;
+  sigset_t previous_;
+};
+
+// Polls without sleeping for at most kWatchBeforeSleeping; poll's result.
+int Watch(pollfd* fds, nfds_t count) {
+  const auto end = std::chrono::steady_clock::now() + kWatchBeforeSleeping;
+  for (;;) {
+    const int ready = PollFor(fds, count, 0);
+    if (ready != 0 || std::chrono::steady_clock::now() >= end) return ready;
+  }
+}
 
 }  // namespace
 
@@ -67,10 +108,12 @@ void RelayServer::Stop() {
 }
 
 void RelayServer::Run() {
+  const PipeSignalBlock pipeSignalBlock;
   const int housekeeping =
       std::max(10, std::min({kHousekeepingIntervalMs, config_.keepAliveMs / 4, config_.helloTimeoutMs / 4}));
   std::vector<pollfd> fds;
   std::vector<Client*> owners;
+  bool served = false;
   for (;;) {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
@@ -83,12 +126,15 @@ void RelayServer::Run() {
       fds.push_back(pollfd{client.fd, events, 0});
       owners.push_back(&client);
     }
-    if (PollFor(fds.data(), fds.size(), housekeeping) < 0) return;
+    const int watched = served ? Watch(fds.data(), fds.size()) : 0;
+    if (watched < 0 || (watched == 0 && PollFor(fds.data(), fds.size(), housekeeping) < 0)) return;
     if (fds[0].revents != 0) return;
     if ((fds[1].revents & POLLIN) != 0) AcceptAll();
+    served = false;
     for (std::size_t i = 0; i < owners.size(); ++i) {
       Client& client = *owners[i];
       const short ready = fds[i + 2].revents;
+      served = served || ready != 0;
       if ((ready & POLLOUT) != 0) Flush(client);
       if (client.dropped || (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
       // A client held back is not read; if it hangs up meanwhile, what it
@@ -251,7 +297,7 @@ bool RelayServer::ForwardWhole(Client& client) {
   std::uint8_t status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
   const iovec parts[3] = {
       {header, headerSize}, {client.inbox + client.inboxBegin, client.payloadLeft}, {&status, kStatusSize}};
-  if (!target.output.AppendWhole(parts, 3)) return false;
+  if (!target.output.SendWhole(target.fd, parts, 3)) return false;
   client.inboxBegin += client.payloadLeft;
   client.payloadLeft = 0;
   client.target = nullptr;

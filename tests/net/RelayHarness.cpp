@@ -105,6 +105,15 @@ std::vector<std::uint8_t> RawConnection::Read(std::size_t size) {
   return bytes;
 }
 
+void RawConnection::Drain(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  std::vector<std::uint8_t> sink(1 << 16);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 10) > 0 && ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT) == 0) return;
+  }
+}
+
 std::size_t RawConnection::Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
   std::size_t total = 0;

@@ -71,6 +71,8 @@ class RawConnection {
   bool ClosedByPeerWithin(std::chrono::milliseconds timeout);
   // Reads exactly size bytes, for at most five seconds.
   std::vector<std::uint8_t> Read(std::size_t size);
+  // Reads and discards whatever arrives, for duration.
+  void Drain(std::chrono::milliseconds duration);
   // Writes bytes again and again for duration, as fast as the relay takes
   // them and without ever blocking longer; the number of bytes written.
   std::size_t Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration);

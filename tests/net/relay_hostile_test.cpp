@@ -194,6 +194,24 @@ TEST(RelayHostileTest, PacketHalfSentByAClientThatVanishesNeverReachesItsReceive
   EXPECT_EQ(pair.bob.CountPackets("quitter"), 0u);
 }
 
+// Here the relay serves on a thread of the test program, which does not
+// ignore SIGPIPE: bytes for a reader that has hung up must cost only that
+// reader. Each reader takes in all it gets and hangs up in mid-stream.
+TEST(RelayHostileTest, AReaderThatHangsUpInMidStreamCostsOnlyItself) {
+  RelayThread relay;
+  Pair pair(relay.Address());
+  auto flooder = Registered(relay.Port(), "flooder");
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = "quitter" + std::to_string(round);
+    auto quitter = Registered(relay.Port(), name);
+    std::thread flood([&] { flooder->Flood(Encoded(MessageType::Data, name, Bytes("x")), std::chrono::milliseconds(200)); });
+    quitter->Drain(std::chrono::milliseconds(100));
+    quitter.reset();
+    flood.join();
+  }
+  pair.ExpectWorking();
+}
+
 TEST(RelayHostileTest, ZeroLengthFloodFillsAQClientOnlyToItsBound) {
   RelayThread relay;
   Pair pair(relay.Address());
