@@ -1,12 +1,14 @@
 // Loading and reloading a file of n registers of 64 x 64 in the simulator's
 // frame, for n = 125, 250, 500 and 1000, beside the baseline of the same
 // load without windows (the records, the core's links and the binary code
-// alone); and one Step of that file, which redraws every register and
-// thumbnail. After the run it prints each time and the growth from 125 to
-// 1000 registers: 8.0 is linear.
+// alone); one Step of that file, which redraws every register and
+// thumbnail; and one key press in the thumbnail column, which should cost
+// the same whatever the count. After the run it prints each time and the
+// growth from 125 to 1000 registers: 8.0 is linear, 1.0 constant.
 //
 // Needs a display (xvfb-run -a bench/simulator_load_bench).
 #include "SimulatorFrame.h"
+#include "ThumbnailViewer.h"
 
 #include "../../tests/compiler_front/TempDir.h"
 
@@ -179,6 +181,34 @@ void BM_FrameStep(benchmark::State& state)
         [](cSimulatorFrame& frame, const std::string&) { PressTool(frame, kToolStep); });
 }
 
+cThumbnailViewer* ThumbnailColumn(cSimulatorFrame& frame)
+{
+    for (wxWindow* child : frame.GetChildren()) {
+        if (auto* column = dynamic_cast<cThumbnailViewer*>(child)) {
+            return column;
+        }
+    }
+    return nullptr;
+}
+
+void PressKey(cSimulatorFrame& frame, int keyCode)
+{
+    cThumbnailViewer* column = ThumbnailColumn(frame);
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = keyCode;
+    press.SetEventObject(column);
+    column->GetEventHandler()->ProcessEvent(press);
+}
+
+// End in the thumbnail column, from its first entry: the longest move a key
+// makes, scrolling the last entry into view, and what it redraws.
+void BM_FrameThumbnailKey(benchmark::State& state)
+{
+    MeasureFrame(
+        state, "thumbnail key", [](cSimulatorFrame& frame, const std::string&) { PressKey(frame, WXK_HOME); },
+        [](cSimulatorFrame& frame, const std::string&) { PressKey(frame, WXK_END); });
+}
+
 void RegisterCounts(benchmark::internal::Benchmark* benchmark)
 {
     for (int count : kRegisterCounts) {
@@ -191,6 +221,7 @@ BENCHMARK(BM_ModelLoad)->Apply(RegisterCounts);
 BENCHMARK(BM_FrameLoad)->Apply(RegisterCounts);
 BENCHMARK(BM_FrameReload)->Apply(RegisterCounts);
 BENCHMARK(BM_FrameStep)->Apply(RegisterCounts);
+BENCHMARK(BM_FrameThumbnailKey)->Apply(RegisterCounts);
 
 void PrintGrowth()
 {

@@ -1,12 +1,18 @@
-// The thumbnail column: picture sizes, the click that opens a register's
-// viewer, refreshing and clearing, and how the column looks.
+// The thumbnail column: picture sizes, the click and the keys that open a
+// register's viewer, refreshing and clearing, and how the column looks.
 #include "Screenshot.h"
 #include "ThumbnailViewer.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +95,39 @@ protected:
     }
 
     void Click(size_t thumbnail) { ClickAt(ButtonCentre(thumbnail)); }
+
+    // True when the column took the key for itself.
+    bool Press(int keyCode, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = keyCode;
+        event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        event.SetAltDown((modifiers & wxMOD_ALT) != 0);
+        event.SetEventObject(viewer);
+        return viewer->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Focus(wxEventType type)
+    {
+        wxFocusEvent event(type, viewer->GetId());
+        event.SetEventObject(viewer);
+        viewer->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Whether the whole band of a thumbnail, button to line, is in view.
+    bool InView(size_t thumbnail) const
+    {
+        const cThumbnail& entry = *viewer->GetThumbnails()[thumbnail];
+        const int top = viewer->CalcScrolledPosition(wxPoint(0, entry.nTop)).y;
+        return top >= 0 && top + entry.nHeight <= viewer->GetClientSize().y;
+    }
+
+    // The pixels of a thumbnail's button as the column shows it now.
+    wxImage ShownButton(const wxImage& shown, size_t thumbnail) const
+    {
+        const wxRect button = viewer->ButtonRect(thumbnail);
+        return shown.GetSubImage(wxRect(viewer->CalcScrolledPosition(button.GetPosition()), button.GetSize()));
+    }
 
     static wxColour PicturePixel(const cThumbnail& thumbnail)
     {
@@ -288,6 +327,206 @@ TEST_F(ListingThumbnailColumn, Screenshot)
     viewer->AddThumbnail(images.back().get(), "[1] edges", 1);
     viewer->SetSize(frame->GetClientSize());
     EXPECT_TRUE(SaveScreenshot(viewer, "thumbnails"));
+}
+
+struct KeyPress {
+    int code;
+    int modifiers = wxMOD_NONE;
+};
+
+struct KeyCase {
+    const char* name;
+    int count; // thumbnails in the column
+    std::vector<KeyPress> keys;
+    std::vector<int> opened;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class ListingThumbnailKeys : public ListingThumbnailColumn, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ListingThumbnailKeys, OpenTheViewerOfTheCurrentEntry)
+{
+    const KeyCase& c = GetParam();
+    for (int i = 0; i < c.count; ++i)
+        AddRegister(16, 16, *wxBLUE, "r");
+    for (const KeyPress& key : c.keys)
+        Press(key.code, key.modifiers);
+    EXPECT_EQ(c.opened, opened);
+}
+
+const KeyCase kKeyCases[] = {
+    {"SpaceOpensTheFirst", 5, {{WXK_SPACE}}, {0}},
+    {"DownMovesOn", 5, {{WXK_DOWN}, {WXK_DOWN}, {WXK_RETURN}}, {2}},
+    {"MovingOpensNothing", 5, {{WXK_DOWN}, {WXK_DOWN}, {WXK_END}, {WXK_UP}, {WXK_HOME}}, {}},
+    {"DownPastTheLastStaysOnIt", 5, {{WXK_END}, {WXK_DOWN}, {WXK_DOWN}, {WXK_SPACE}}, {4}},
+    {"UpPastTheFirstStaysOnIt", 5, {{WXK_DOWN}, {WXK_UP}, {WXK_UP}, {WXK_NUMPAD_ENTER}}, {0}},
+    {"EndThenUp", 5, {{WXK_END}, {WXK_UP}, {WXK_SPACE}}, {3}},
+    {"HomeGoesBackToTheFirst", 5, {{WXK_END}, {WXK_HOME}, {WXK_RETURN}}, {0}},
+    {"KeypadKeys", 5, {{WXK_NUMPAD_END}, {WXK_NUMPAD_UP}, {WXK_NUMPAD_HOME}, {WXK_NUMPAD_DOWN}, {WXK_SPACE}}, {1}},
+    {"EachPressOpensOnce", 5, {{WXK_DOWN}, {WXK_SPACE}, {WXK_DOWN}, {WXK_RETURN}, {WXK_RETURN}}, {1, 2, 2}},
+    {"OtherKeysDoNothing", 5, {{WXK_DOWN}, {'A'}, {WXK_RIGHT}, {WXK_TAB}, {WXK_PAGEDOWN}, {WXK_SPACE}}, {1}},
+    {"ShortcutsAreTheFrames", 5,
+     {{WXK_DOWN}, {WXK_SPACE, wxMOD_CONTROL}, {WXK_RETURN, wxMOD_ALT}, {WXK_DOWN, wxMOD_CONTROL}, {WXK_SPACE}},
+     {1}},
+    {"OneEntry", 1, {{WXK_DOWN}, {WXK_END}, {WXK_UP}, {WXK_SPACE}}, {0}},
+    {"EmptyColumn", 0, {{WXK_DOWN}, {WXK_END}, {WXK_UP}, {WXK_HOME}, {WXK_SPACE}, {WXK_RETURN}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Listing, ListingThumbnailKeys, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST_F(ListingThumbnailColumn, TabAndOtherKeysPassOnToTheFrame)
+{
+    AddRegister(16, 16, *wxBLUE, "r");
+    AddRegister(16, 16, *wxBLUE, "r");
+    EXPECT_TRUE(viewer->AcceptsFocusFromKeyboard());
+    EXPECT_TRUE(Press(WXK_DOWN));
+    EXPECT_TRUE(Press(WXK_SPACE));
+    for (int key : {int(WXK_TAB), int(WXK_F5), int('A'), int(WXK_PAGEUP)})
+        EXPECT_FALSE(Press(key)) << key;
+    EXPECT_FALSE(Press(WXK_SPACE, wxMOD_CONTROL));
+}
+
+TEST_F(ListingThumbnailColumn, AClickMakesItsEntryTheCurrentOne)
+{
+    for (int i = 0; i < 5; ++i)
+        AddRegister(16, 16, *wxBLUE, "r");
+    Click(3);
+    Press(WXK_DOWN);
+    Press(WXK_SPACE);
+    // A press that is not a click leaves the current entry where it was.
+    Mouse(wxEVT_LEFT_DOWN, ButtonCentre(1));
+    Mouse(wxEVT_LEFT_UP, ButtonCentre(2));
+    Press(WXK_RETURN);
+    EXPECT_EQ((std::vector<int>{3, 4, 4}), opened);
+}
+
+TEST_F(ListingThumbnailColumn, ClearingStartsTheKeysAgainAtTheFirstEntry)
+{
+    for (int i = 0; i < 5; ++i)
+        AddRegister(16, 16, *wxBLUE, "r");
+    Press(WXK_END);
+    viewer->ClearThumbnails();
+    images.clear();
+    Press(WXK_SPACE);
+    Press(WXK_UP);
+    EXPECT_TRUE(opened.empty());
+    // A shorter file than the one before: the old current entry is gone.
+    AddRegister(16, 16, *wxBLUE, "again");
+    AddRegister(16, 16, *wxBLUE, "again");
+    Press(WXK_SPACE);
+    Press(WXK_DOWN);
+    Press(WXK_SPACE);
+    EXPECT_EQ((std::vector<int>{0, 1}), opened);
+}
+
+TEST_F(ListingThumbnailColumn, TheCurrentEntryIsScrolledIntoView)
+{
+    const int count = 1000;
+    {
+        cThumbnailViewer::cBatch batch(*viewer);
+        for (int i = 0; i < count; ++i)
+            AddRegister(64, 64, *wxBLUE, "r");
+    }
+    ASSERT_TRUE(InView(0));
+    ASSERT_TRUE(InView(1)) << "the window shows more than one entry";
+    const wxPoint start = viewer->GetViewStart();
+    Press(WXK_DOWN);
+    EXPECT_EQ(start, viewer->GetViewStart()) << "an entry already in view scrolls nothing";
+
+    struct Step {
+        std::vector<int> keys;
+        size_t current;
+    };
+    const Step steps[] = {
+        {{WXK_END}, 999},
+        {{WXK_UP, WXK_UP, WXK_UP, WXK_UP, WXK_UP, WXK_UP}, 993},
+        {{WXK_HOME}, 0},
+        {std::vector<int>(12, WXK_DOWN), 12},
+        {{WXK_END, WXK_DOWN}, 999},
+    };
+    for (const Step& step : steps) {
+        for (int key : step.keys) {
+            Press(key);
+        }
+        EXPECT_TRUE(InView(step.current)) << step.current;
+        opened.clear();
+        Press(WXK_SPACE);
+        EXPECT_EQ(std::vector<int>{static_cast<int>(step.current)}, opened);
+        // The column shows that entry where it says it is.
+        EXPECT_EQ(static_cast<int>(step.current), viewer->ThumbnailAt(ButtonCentre(step.current)));
+    }
+}
+
+TEST_F(ListingThumbnailColumn, TheCurrentEntryIsMarkedWhileTheColumnHasTheFocus)
+{
+    AddRegister(40, 30, *wxBLUE, "r");
+    AddRegister(40, 30, *wxBLUE, "r");
+    Focus(wxEVT_SET_FOCUS);
+    const wxImage first = CaptureWindow(viewer).ConvertToImage();
+    const wxImage marked = ShownButton(first, 0);
+    const wxImage plain = ShownButton(first, 1);
+    ASSERT_EQ(marked.GetSize(), plain.GetSize());
+    const size_t bytes = static_cast<size_t>(marked.GetWidth() * marked.GetHeight() * 3);
+    EXPECT_FALSE(std::equal(marked.GetData(), marked.GetData() + bytes, plain.GetData()))
+        << "the current button looks different";
+
+    Press(WXK_DOWN);
+    const wxImage moved = CaptureWindow(viewer).ConvertToImage();
+    EXPECT_TRUE(std::equal(marked.GetData(), marked.GetData() + bytes, ShownButton(moved, 1).GetData()))
+        << "the mark moved to the second button";
+    EXPECT_TRUE(std::equal(plain.GetData(), plain.GetData() + bytes, ShownButton(moved, 0).GetData()));
+
+    Focus(wxEVT_KILL_FOCUS);
+    const wxImage unfocused = CaptureWindow(viewer).ConvertToImage();
+    EXPECT_TRUE(std::equal(plain.GetData(), plain.GetData() + bytes, ShownButton(unfocused, 1).GetData()))
+        << "no mark without the focus";
+}
+
+// Lets the display deliver what was sent to it until `done`, for at most a
+// few seconds.
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 300 && !done(); ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+TEST(ListingThumbnailFocus, TabReachesTheColumnAndMovesOnFromIt)
+{
+    // Real key presses through the display, so that the toolkit's own focus
+    // moves and its own key handling reach the column.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "focus", wxPoint(0, 0), wxSize(300, 500));
+    auto* before = new wxButton(frame, wxID_ANY, "before", wxPoint(0, 0), wxSize(100, 30));
+    std::vector<int> opened;
+    auto* viewer = new cThumbnailViewer(frame, [&opened](int index) { opened.push_back(index); });
+    viewer->SetSize(0, 40, 200, 300);
+    auto* after = new wxButton(frame, wxID_ANY, "after", wxPoint(0, 350), wxSize(100, 30));
+    wxImage image(40, 30);
+    viewer->AddThumbnail(&image, "[0] a", 0);
+    viewer->AddThumbnail(&image, "[1] b", 1);
+    frame->Show();
+    frame->Raise();
+    auto focusIs = [](wxWindow* window) { return [window] { return wxWindow::FindFocus() == window; }; };
+
+    before->SetFocus();
+    ASSERT_TRUE(WaitFor(focusIs(before)));
+    wxUIActionSimulator keyboard;
+    keyboard.Char(WXK_TAB);
+    EXPECT_TRUE(WaitFor(focusIs(viewer))) << "Tab reaches the column";
+    keyboard.Char(WXK_DOWN);
+    keyboard.Char(WXK_SPACE);
+    EXPECT_TRUE(WaitFor([&opened] { return !opened.empty(); }));
+    EXPECT_EQ(std::vector<int>{1}, opened);
+    keyboard.Char(WXK_TAB);
+    EXPECT_TRUE(WaitFor(focusIs(after))) << "Tab leaves the column";
+    keyboard.Char(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor(focusIs(viewer))) << "Shift+Tab comes back";
+    frame->Destroy();
 }
 
 } // namespace

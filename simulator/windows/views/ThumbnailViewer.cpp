@@ -50,6 +50,9 @@ wxBEGIN_EVENT_TABLE(cThumbnailViewer, wxScrolledWindow)
     EVT_LEFT_UP(cThumbnailViewer::OnLeftUp)
     EVT_MOTION(cThumbnailViewer::OnMotion)
     EVT_LEAVE_WINDOW(cThumbnailViewer::OnLeaveWindow)
+    EVT_KEY_DOWN(cThumbnailViewer::OnKeyDown)
+    EVT_SET_FOCUS(cThumbnailViewer::OnFocusChange)
+    EVT_KILL_FOCUS(cThumbnailViewer::OnFocusChange)
 wxEND_EVENT_TABLE()
 
 cThumbnailViewer::cThumbnailViewer(wxWindow* parent, ShowRegisterViewerFn showViewer)
@@ -112,6 +115,7 @@ void cThumbnailViewer::ClearThumbnails()
     nContentHeight = 0;
     nHot = -1;
     nPressed = -1;
+    nCurrent = 0;
     FitToThumbnails();
 }
 
@@ -170,7 +174,15 @@ void cThumbnailViewer::OnDraw(wxDC& dc)
         if (position == nHot) {
             flags |= position == nPressed ? wxCONTROL_PRESSED : wxCONTROL_CURRENT;
         }
+        const bool focusMark = bFocused && position == nCurrent;
+        if (focusMark) {
+            flags |= wxCONTROL_FOCUSED;
+        }
         renderer.DrawPushButton(this, dc, button, flags);
+        if (focusMark) {
+            // Inside the button's edge, in the padding around the picture.
+            renderer.DrawFocusRect(this, dc, wxRect(button).Deflate(kButtonPadding / 2));
+        }
         const wxSize picture = thumbnail.pBitmap->GetSize();
         dc.DrawBitmap(*thumbnail.pBitmap, button.x + (button.width - picture.x) / 2,
                       button.y + (button.height - picture.y) / 2, false);
@@ -185,33 +197,111 @@ void cThumbnailViewer::RefreshThumbnail(int position)
     if (position >= 0 && position < static_cast<int>(thumbnails.size())) {
         wxRect button = ButtonRect(static_cast<size_t>(position));
         button.SetPosition(CalcScrolledPosition(button.GetPosition()));
-        RefreshRect(button);
+        // An entry far out of view would lie beyond the coordinates the
+        // display can take.
+        button.Intersect(wxRect(GetClientSize()));
+        if (!button.IsEmpty()) {
+            RefreshRect(button);
+        }
     }
 }
 
-void cThumbnailViewer::SetHot(int position)
+void cThumbnailViewer::MoveMark(int& mark, int position)
 {
-    if (position != nHot) {
-        RefreshThumbnail(nHot);
-        nHot = position;
-        RefreshThumbnail(nHot);
+    if (position != mark) {
+        RefreshThumbnail(mark);
+        mark = position;
+        RefreshThumbnail(mark);
     }
 }
 
-void cThumbnailViewer::SetPressed(int position)
+void cThumbnailViewer::MoveCurrent(int position)
 {
-    if (position != nPressed) {
-        RefreshThumbnail(nPressed);
-        nPressed = position;
-        RefreshThumbnail(nPressed);
+    ScrollToThumbnail(position);
+    MoveMark(nCurrent, position);
+}
+
+void cThumbnailViewer::ScrollToThumbnail(int position)
+{
+    const cThumbnail& thumbnail = *thumbnails.at(static_cast<size_t>(position));
+    int stepY = 0;
+    GetScrollPixelsPerUnit(nullptr, &stepY);
+    if (stepY <= 0) {
+        return;
     }
+    const int viewTop = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const int viewHeight = GetClientSize().y;
+    const int bottom = thumbnail.nTop + thumbnail.nHeight;
+    // The view moves by whole steps. Where the entry cannot be shown whole
+    // (taller than the view, or cut by the rounding), its top stays in view.
+    const int stepWithTopInView = thumbnail.nTop / stepY;
+    if (thumbnail.nTop < viewTop) {
+        Scroll(-1, stepWithTopInView);
+    } else if (bottom > viewTop + viewHeight) {
+        const int stepWithBottomInView = (bottom - viewHeight + stepY - 1) / stepY;
+        Scroll(-1, std::min(stepWithBottomInView, stepWithTopInView));
+    }
+}
+
+void cThumbnailViewer::OpenViewer(int position)
+{
+    if (showViewer) {
+        showViewer(thumbnails[static_cast<size_t>(position)]->nIndex);
+    }
+}
+
+void cThumbnailViewer::OnKeyDown(wxKeyEvent& event)
+{
+    const int count = static_cast<int>(thumbnails.size());
+    // Keys with Ctrl or Alt are the frame's shortcuts, not the column's.
+    if (count == 0 || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        MoveCurrent(std::max(0, nCurrent - 1));
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        MoveCurrent(std::min(count - 1, nCurrent + 1));
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        MoveCurrent(0);
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        MoveCurrent(count - 1);
+        break;
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        OpenViewer(nCurrent);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void cThumbnailViewer::OnFocusChange(wxFocusEvent& event)
+{
+    bFocused = event.GetEventType() == wxEVT_SET_FOCUS;
+    RefreshThumbnail(nCurrent);
+    event.Skip();
 }
 
 void cThumbnailViewer::OnLeftDown(wxMouseEvent& event)
 {
     const int position = ThumbnailAt(event.GetPosition());
-    SetHot(position);
-    SetPressed(position);
+    MoveMark(nHot, position);
+    MoveMark(nPressed, position);
+    if (position >= 0) {
+        // As a pressed button does, the column takes the keyboard.
+        SetFocus();
+    }
     event.Skip();
 }
 
@@ -219,22 +309,23 @@ void cThumbnailViewer::OnLeftUp(wxMouseEvent& event)
 {
     const int position = ThumbnailAt(event.GetPosition());
     const bool clicked = position >= 0 && position == nPressed;
-    SetPressed(-1);
-    if (clicked && showViewer) {
-        showViewer(thumbnails[static_cast<size_t>(position)]->nIndex);
+    MoveMark(nPressed, -1);
+    if (clicked) {
+        MoveMark(nCurrent, position);
+        OpenViewer(position);
     }
     event.Skip();
 }
 
 void cThumbnailViewer::OnMotion(wxMouseEvent& event)
 {
-    SetHot(ThumbnailAt(event.GetPosition()));
+    MoveMark(nHot, ThumbnailAt(event.GetPosition()));
     event.Skip();
 }
 
 void cThumbnailViewer::OnLeaveWindow(wxMouseEvent& event)
 {
-    SetHot(-1);
-    SetPressed(-1);
+    MoveMark(nHot, -1);
+    MoveMark(nPressed, -1);
     event.Skip();
 }

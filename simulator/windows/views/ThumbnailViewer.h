@@ -12,6 +12,12 @@
 //
 // A click is handed to the frame through the ShowRegisterViewer callback,
 // given the register's index (the frame's ShowRegisterViewer).
+//
+// The keyboard reaches the entries as it reached real buttons: Tab brings
+// the focus to the column, which keeps a current entry (the first, or the
+// last clicked) drawn with a focus mark while the column has the focus;
+// Up/Down/Home/End move it, scrolling it into view, and Space or Enter
+// opens its register's viewer as a click would.
 #ifndef OLVEN_SIMULATOR_VIEWS_THUMBNAILVIEWER_H
 #define OLVEN_SIMULATOR_VIEWS_THUMBNAILVIEWER_H
 
@@ -107,8 +113,16 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
-    void SetHot(int position);
-    void SetPressed(int position);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
+    // Moves one of the marks below (nHot, nPressed, nCurrent) to another
+    // entry, redrawing only the entry it leaves and the one it reaches.
+    void MoveMark(int& mark, int position);
+    // Makes `position` the current entry, scrolled into view.
+    void MoveCurrent(int position);
+    // Scrolls as little as makes the whole entry visible.
+    void ScrollToThumbnail(int position);
+    void OpenViewer(int position);
     void RefreshThumbnail(int position);
 
     std::vector<std::unique_ptr<cThumbnail>> thumbnails;
@@ -119,6 +133,12 @@ private:
     // (-1: none); a click is a press and a release on the same button.
     int nHot = -1;
     int nPressed = -1;
+    // The entry the keyboard works on; 0 also while the column is empty,
+    // so that the first entry added is the current one.
+    int nCurrent = 0;
+    // Set and cleared by the column's own focus events, which are what
+    // the focus mark follows.
+    bool bFocused = false;
     ShowRegisterViewerFn showViewer;
 
     wxDECLARE_EVENT_TABLE();
