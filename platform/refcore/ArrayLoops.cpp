@@ -14,11 +14,17 @@ struct DivideOp { float operator()(float a, float b) const { return a / b; } };
 
 // ivdep rather than restrict: the destination may be one of the sources, which
 // leaves no dependence between iterations but is not a restrict-clean alias.
+// clang (the fuzzing build) spells it its own way.
+#if defined(__clang__)
+#define REFCORE_NO_LOOP_DEPENDENCE _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define REFCORE_NO_LOOP_DEPENDENCE _Pragma("GCC ivdep")
+#endif
 struct ArraysLoop {
     template <typename Op>
     REFCORE_LOOP_INLINE void operator()(Op op, float* d, const float* a, const float* b, std::size_t n) const
     {
-#pragma GCC ivdep
+        REFCORE_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < n; ++i)
             d[i] = op(a[i], b[i]);
     }
@@ -28,7 +34,7 @@ struct ArrayScalarLoop {
     template <typename Op>
     REFCORE_LOOP_INLINE void operator()(Op op, float* d, const float* a, float b, std::size_t n) const
     {
-#pragma GCC ivdep
+        REFCORE_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < n; ++i)
             d[i] = op(a[i], b);
     }
@@ -38,7 +44,7 @@ struct ScalarArrayLoop {
     template <typename Op>
     REFCORE_LOOP_INLINE void operator()(Op op, float* d, float a, const float* b, std::size_t n) const
     {
-#pragma GCC ivdep
+        REFCORE_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < n; ++i)
             d[i] = op(a, b[i]);
     }

@@ -18,14 +18,15 @@ int LoadCaptureLibrary()
     if (!library)
         return 0;
     EscapiEntryPoints& e = gEscapi;
-    const bool bound = BindEntryPoint(library, "countCaptureDevices", e.countCaptureDevices) &
-                       BindEntryPoint(library, "initCapture", e.initCapture) &
-                       BindEntryPoint(library, "deinitCapture", e.deinitCapture) &
-                       BindEntryPoint(library, "doCapture", e.doCapture) &
-                       BindEntryPoint(library, "isCaptureDone", e.isCaptureDone) &
-                       BindEntryPoint(library, "initCOM", e.initCOM) &
-                       BindEntryPoint(library, "getCaptureDeviceName", e.getCaptureDeviceName) &
-                       BindEntryPoint(library, "ESCAPIDLLVersion", e.ESCAPIDLLVersion);
+    // Every entry point is looked up, even after one is missing.
+    bool bound = BindEntryPoint(library, "countCaptureDevices", e.countCaptureDevices);
+    bound &= BindEntryPoint(library, "initCapture", e.initCapture);
+    bound &= BindEntryPoint(library, "deinitCapture", e.deinitCapture);
+    bound &= BindEntryPoint(library, "doCapture", e.doCapture);
+    bound &= BindEntryPoint(library, "isCaptureDone", e.isCaptureDone);
+    bound &= BindEntryPoint(library, "initCOM", e.initCOM);
+    bound &= BindEntryPoint(library, "getCaptureDeviceName", e.getCaptureDeviceName);
+    bound &= BindEntryPoint(library, "ESCAPIDLLVersion", e.ESCAPIDLLVersion);
     if (!bound || e.ESCAPIDLLVersion() != ESCAPI_VERSION)
         return 0;
     e.initCOM();
