@@ -276,14 +276,15 @@ TEST(RelayTest, HundredFramesToAReaderThatFallsBehindArriveWholeAndInOrder) {
   RelayThread relay;
   Pair pair(relay);
   constexpr int kFrames = 100;
-  constexpr std::size_t kFrameBytes = 8 + 4 * 320 * 240;
+  constexpr std::size_t kFrameBytes = 8 + 4 * 640 * 480;
   const auto frame = [](int index) {
     std::vector<std::uint8_t> bytes(kFrameBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + index);
     return bytes;
   };
-  // Far more than the relay and the sockets hold for bob: alice is held
-  // back while bob is busy, and goes on once he reads.
+  // Far more than the relay and the sockets hold for bob (the kernel lets
+  // a socket's buffers grow to tens of MiB): alice is held back while bob
+  // is busy, and goes on once he reads.
   std::atomic<int> sent{0};
   std::thread sender([&] {
     for (int i = 0; i < kFrames; ++i) {
