@@ -24,10 +24,13 @@ constexpr std::size_t kReadBudgetPerRound = 1024u * 1024u;
 // The loop wakes at least this often to let silent clients go.
 constexpr int kHousekeepingIntervalMs = 500;
 // After a round that served clients the loop keeps watching their sockets
-// this long before it sleeps. The next piece of a stream, or the answer in
-// a conversation, mostly comes within that time, and falling asleep and
-// being woken costs more than the watch; an idle relay sleeps.
-constexpr std::chrono::microseconds kWatchBeforeSleeping(100);
+// for a while before it sleeps: in a stream or a conversation the next
+// bytes mostly come within a few tenths of a millisecond, and falling
+// asleep and being woken costs more than the watch. The watch doubles while
+// it pays off and halves while it passes in vain, between these bounds; an
+// idle relay sleeps.
+constexpr std::chrono::microseconds kShortestWatch(25);
+constexpr std::chrono::microseconds kLongestWatch(400);
 
 // Where the payload of a packet for nobody goes, and what pays the rest of
 // a packet whose sender vanished.
@@ -63,9 +66,9 @@ class PipeSignalBlock {
   sigset_t previous_;
 };
 
-// Polls without sleeping for at most kWatchBeforeSleeping; poll's result.
-int Watch(pollfd* fds, nfds_t count) {
-  const auto end = std::chrono::steady_clock::now() + kWatchBeforeSleeping;
+// Polls without sleeping for at most length; poll's result.
+int Watch(pollfd* fds, nfds_t count, std::chrono::microseconds length) {
+  const auto end = std::chrono::steady_clock::now() + length;
   for (;;) {
     const int ready = PollFor(fds, count, 0);
     if (ready != 0 || std::chrono::steady_clock::now() >= end) return ready;
@@ -114,6 +117,7 @@ void RelayServer::Run() {
   std::vector<pollfd> fds;
   std::vector<Client*> owners;
   bool served = false;
+  std::chrono::microseconds watch = kLongestWatch;
   for (;;) {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
@@ -126,7 +130,11 @@ void RelayServer::Run() {
       fds.push_back(pollfd{client.fd, events, 0});
       owners.push_back(&client);
     }
-    const int watched = served ? Watch(fds.data(), fds.size()) : 0;
+    int watched = 0;
+    if (served) {
+      watched = Watch(fds.data(), fds.size(), watch);
+      watch = watched > 0 ? std::min(watch * 2, kLongestWatch) : std::max(watch / 2, kShortestWatch);
+    }
     if (watched < 0 || (watched == 0 && PollFor(fds.data(), fds.size(), housekeeping) < 0)) return;
     if (fds[0].revents != 0) return;
     if ((fds[1].revents & POLLIN) != 0) AcceptAll();

@@ -1,7 +1,12 @@
-// The qnet-relay program: its command line, the port it reports, and a
-// clean stop on SIGTERM.
+// The qnet-relay program: its command line, the port it reports, a clean
+// stop on SIGTERM, and the processor time it spends on sparse traffic.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,50 @@ TEST(RelayProgramTest, ReportsItsPortServesClientsAndStopsOnSigterm) {
   ASSERT_EQ(bob.Connect(address, "bob"), qnet::kConnected);
   ExpectDelivered(alice, "alice", bob, "bob", Bytes("over the wire"));
 
+  relay.Signal(SIGTERM);
+  EXPECT_EQ(relay.Wait(), 0);
+}
+
+// The processor time a process has used so far, user and system.
+std::chrono::milliseconds ProcessorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command name, which ends with the last ')'.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
+  long long userTicks = 0;
+  long long systemTicks = 0;
+  fields >> userTicks >> systemTicks;
+  return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// After serving, the relay watches its sockets for a moment before it
+// sleeps; where little comes, that watch must shrink to next to nothing.
+TEST(RelayProgramTest, SparseTrafficCostsTheRelayLittleProcessorTime) {
+  RelayProcess relay({"--port", "0"});
+  ASSERT_TRUE(relay.Started());
+  unsigned port = 0;
+  ASSERT_EQ(std::sscanf(relay.FirstLine().c_str(), "listening on 127.0.0.1:%u", &port), 1);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  qnet::QnetClient alice;
+  qnet::QnetClient bob;
+  ASSERT_EQ(alice.Connect(address, "alice"), qnet::kConnected);
+  ASSERT_EQ(bob.Connect(address, "bob"), qnet::kConnected);
+
+  const auto used = ProcessorTime(relay.Pid());
+  const auto start = std::chrono::steady_clock::now();
+  const auto tick = Bytes("tick");
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(alice.Send("bob", tick.data(), tick.size()));
+    ASSERT_EQ(TakeNext(bob, "alice"), tick) << "packet " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto relayMs = (ProcessorTime(relay.Pid()) - used).count();
+  EXPECT_LT(relayMs, elapsedMs / 20) << "ms of processor time in " << elapsedMs << " ms";
   relay.Signal(SIGTERM);
   EXPECT_EQ(relay.Wait(), 0);
 }
