@@ -14,22 +14,6 @@ uint32_t kernelSide(std::size_t count)
 
 } // namespace
 
-CoreOperand operand(int32_t type, int32_t index)
-{
-    CoreOperand result = {};
-    result.type = type;
-    result.value.index = index;
-    return result;
-}
-
-CoreOperand number(float value)
-{
-    CoreOperand result = {};
-    result.type = OPERAND_NUMBER;
-    result.value.number = value;
-    return result;
-}
-
 LinkedCore::LinkedCore(uint32_t side, int registers, int variables, const std::vector<std::vector<float>>& kernels)
     : arrays_(static_cast<std::size_t>(registers)), registers_(static_cast<std::size_t>(registers)),
       variables_(static_cast<std::size_t>(variables)), kernelArrays_(kernels.size()), kernels_(kernels.size()),

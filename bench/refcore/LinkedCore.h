@@ -4,6 +4,7 @@
 #define OLVEN_BENCH_REFCORE_LINKEDCORE_H
 
 #include "BenchPicture.h"
+#include "CoreOperands.h"
 #include "RefCoreApi.h"
 
 #include <initializer_list>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace refcore_bench {
-
-CoreOperand operand(int32_t type, int32_t index);
-CoreOperand number(float value);
 
 class LinkedCore {
 public:

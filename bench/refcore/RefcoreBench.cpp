@@ -11,6 +11,8 @@
 namespace refcore_bench {
 namespace {
 
+using namespace refcore_test;
+
 constexpr std::size_t kLargeElements = std::size_t{kLargeSide} * kLargeSide;
 
 void simulateLoop(benchmark::State& state, const LinkedCore& core, std::size_t bytesPerIteration)
@@ -29,11 +31,11 @@ void simulateLoop(benchmark::State& state, const LinkedCore& core, std::size_t b
 void BM_Simulate(benchmark::State& state, const char* name, int32_t destinationType, int sources)
 {
     LinkedCore core(kLargeSide, 3, 1, {});
-    const CoreOperand destination = operand(destinationType, destinationType == OPERAND_REGISTER ? 2 : 0);
+    const CoreOperand destination = typed(destinationType, destinationType == OPERAND_REGISTER ? 2 : 0);
     if (sources == 2)
-        core.append(name, {destination, operand(OPERAND_REGISTER, 0), operand(OPERAND_REGISTER, 1)});
+        core.append(name, {destination, reg(0), reg(1)});
     else
-        core.append(name, {destination, operand(OPERAND_REGISTER, 0)});
+        core.append(name, {destination, reg(0)});
     const std::size_t registersTouched = static_cast<std::size_t>(sources) + (destinationType == OPERAND_REGISTER);
     simulateLoop(state, core, kLargeElements * sizeof(float) * registersTouched);
 }
@@ -90,7 +92,7 @@ void BM_ConvolveSimulate(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     LinkedCore core(kLargeSide, 3, 0, {mixedKernel(n)});
-    core.append("convolve", {operand(OPERAND_REGISTER, 2), operand(OPERAND_REGISTER, 0), operand(OPERAND_KERNEL, 0)});
+    core.append("convolve", {reg(2), reg(0), kernel(0)});
     simulateLoop(state, core, kLargeElements * sizeof(float) * 2);
 }
 BENCHMARK(BM_ConvolveSimulate)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
@@ -151,18 +153,16 @@ void BM_EdgeProgramCore(benchmark::State& state)
     enum { Image, Gx, Gy, Edges };
     enum { Strength, Found };
     LinkedCore core(kEdgeSide, 4, 2, {kSobelX, kSobelY});
-    const auto r = [](int index) { return operand(OPERAND_REGISTER, index); };
-    const auto v = [](int index) { return operand(OPERAND_VARIABLE, index); };
-    core.append("convolve", {r(Gx), r(Image), operand(OPERAND_KERNEL, 0)});
-    core.append("convolve", {r(Gy), r(Image), operand(OPERAND_KERNEL, 1)});
-    core.append("multiply", {r(Gx), r(Gx), r(Gx)});
-    core.append("multiply", {r(Gy), r(Gy), r(Gy)});
-    core.append("add", {r(Edges), r(Gx), r(Gy)});
-    core.append("sum", {v(Strength), r(Edges)});
-    core.append("if", {v(Strength), operand(OPERAND_EQUALITY, EQUALITY_GREATER), number(1000.0f)});
-    core.append("load", {v(Found), number(1.0f)});
+    core.append("convolve", {reg(Gx), reg(Image), kernel(0)});
+    core.append("convolve", {reg(Gy), reg(Image), kernel(1)});
+    core.append("multiply", {reg(Gx), reg(Gx), reg(Gx)});
+    core.append("multiply", {reg(Gy), reg(Gy), reg(Gy)});
+    core.append("add", {reg(Edges), reg(Gx), reg(Gy)});
+    core.append("sum", {variable(Strength), reg(Edges)});
+    core.append("if", {variable(Strength), equality(EQUALITY_GREATER), number(1000.0f)});
+    core.append("load", {variable(Found), number(1.0f)});
     core.append("else", {number(0.0f)});
-    core.append("load", {v(Found), number(0.0f)});
+    core.append("load", {variable(Found), number(0.0f)});
     core.append("endif", {number(0.0f)});
     core.append("end", {number(0.0f)});
     for (auto _ : state) {

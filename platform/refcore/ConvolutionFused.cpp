@@ -4,7 +4,6 @@
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstdint>
 
 #define REFCORE_FUSED __attribute__((target("avx2,fma")))
@@ -113,16 +112,6 @@ REFCORE_FUSED_INLINE void fusedUnalignedVector(float* out, Index outStride, cons
                                            _mm256_loadu_ps(rows[o + j] + x + i), total[o]);
     for (int o = 0; o < Rows; ++o)
         _mm256_storeu_ps(out + o * outStride + x, total[o]);
-}
-
-// One output pixel through the same chain, for rows narrower than a vector.
-REFCORE_FUSED_INLINE float fusedPixel(const float* const* rows, Index x, const float* kernel, int n)
-{
-    float total = 0.0f;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            total = std::fma(kernel[j * n + i], rows[j][x + i], total);
-    return total;
 }
 
 // `Rows` output rows. FixedSize is the kernel size when the shuffled vectors

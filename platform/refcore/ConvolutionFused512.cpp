@@ -4,7 +4,6 @@
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstdint>
 
 #define REFCORE_512 __attribute__((target("avx512f")))
@@ -99,15 +98,6 @@ REFCORE_512_INLINE void unalignedVector(float* out, Index outStride, const float
     }
 }
 
-REFCORE_512_INLINE float pixel(const float* const* rows, Index x, const float* kernel, int n)
-{
-    float total = 0.0f;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            total = std::fma(kernel[j * n + i], rows[j][x + i], total);
-    return total;
-}
-
 // `Rows` output rows; a row that does not end on a whole vector ends with one
 // that overlaps the previous, computing those pixels again with the same
 // result.
@@ -118,7 +108,7 @@ REFCORE_512_INLINE void rowGroup(float* out, Index width, const float* const* ro
     if (width < kLanes) {
         for (int o = 0; o < Rows; ++o)
             for (Index x = 0; x < width; ++x)
-                out[o * width + x] = pixel(rows + o, x, kernel, N);
+                out[o * width + x] = fusedPixel(rows + o, x, kernel, N);
         return;
     }
     Index x = 0;

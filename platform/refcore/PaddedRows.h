@@ -4,6 +4,7 @@
 #ifndef OLVEN_REFCORE_PADDEDROWS_H
 #define OLVEN_REFCORE_PADDEDROWS_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,18 @@ private:
 
 // Bit j x size + i set where coefficient (i, j) is 0; size x size <= 32.
 uint32_t zeroCoefficients(const float* kernel, int size);
+
+// One output pixel at column x as one fused multiply-add chain, terms in the
+// order j, then i, as the vector code takes them: for rows narrower than a
+// vector.
+inline float fusedPixel(const float* const* rows, std::ptrdiff_t x, const float* kernel, int size)
+{
+    float total = 0.0f;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i)
+            total = std::fma(kernel[j * size + i], rows[j][x + i], total);
+    return total;
+}
 
 } // namespace refcore
 

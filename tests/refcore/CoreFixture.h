@@ -4,6 +4,7 @@
 #ifndef OLVEN_TESTS_REFCORE_COREFIXTURE_H
 #define OLVEN_TESTS_REFCORE_COREFIXTURE_H
 
+#include "CoreOperands.h"
 #include "RefCoreApi.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace refcore_test {
-
-CoreOperand number(float value);
-CoreOperand variable(int32_t index);
-CoreOperand reg(int32_t index);
-CoreOperand kernel(int32_t index);
-CoreOperand label(int32_t address);
-CoreOperand equality(int32_t code);
-CoreOperand string(int32_t index);
-CoreOperand typed(int32_t type, int32_t index);
 
 // One encoded instruction, as the compiler would place it in the binary code.
 std::vector<uint8_t> encode(const char* name, const std::vector<CoreOperand>& operands, int32_t address = 0);
