@@ -10,6 +10,7 @@
 
 #include "PluginUnderTest.h"
 #include "RelayHarness.h"
+#include "support/FiguresMeasurable.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ TEST_F(NetPluginLiveTest, ScriptWaitingInAReceiveUsesLittleOfACore) {
   EXPECT_EQ(value, 42.0f);
   EXPECT_GE(waited, std::chrono::milliseconds(1400));
   // Under 5% of a core: the wait sleeps in the system between checks.
-  EXPECT_LT(cpu.count(), std::chrono::duration_cast<std::chrono::microseconds>(waited).count() / 20)
-      << "CPU time " << cpu.count() << " us over " << waited.count() << " ms";
+  if (kFiguresMeasurable) {
+    EXPECT_LT(cpu.count(), std::chrono::duration_cast<std::chrono::microseconds>(waited).count() / 20)
+        << "CPU time " << cpu.count() << " us over " << waited.count() << " ms";
+  }
 }
 
 TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsAWaitingReceive) {

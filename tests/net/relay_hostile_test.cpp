@@ -12,18 +12,12 @@
 #include "ChildProcess.h"
 #include "PipeQueue.h"
 #include "RelayHarness.h"
+#include "support/FiguresMeasurable.h"
 
 namespace {
 
 using qnet::MessageType;
 using qnet::QnetClient;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's shadow memory and quarantine would be counted too.
-constexpr bool kMeasureMemory = false;
-#else
-constexpr bool kMeasureMemory = true;
-#endif
 
 // The relay's own memory beyond its queues: the program, its libraries and
 // a few KiB per client. Its queues live in pipes of the kernel, at most
@@ -77,7 +71,7 @@ std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string&
 }
 
 void ExpectRelayWithinBound(const RelayProgram& relay) {
-  if (!kMeasureMemory) return;
+  if (!kFiguresMeasurable) return;
   const std::size_t peak = relay.PeakResidentKiB();
   EXPECT_GT(peak, 0u);
   EXPECT_LT(peak, kRelayResidentBoundKiB) << "the relay's peak resident memory, KiB";
@@ -232,7 +226,7 @@ TEST(RelayHostileTest, ZeroLengthFloodFillsAQClientOnlyToItsBound) {
   }
   flood.join();
   EXPECT_GT(sink.QueuedBytes(), 0u);
-  if (kMeasureMemory) {
+  if (kFiguresMeasurable) {
     EXPECT_LT(StatusKiB(0, "VmRSS"), before + 48 * 1024) << "KiB, from " << before;
   }
   pair.ExpectWorking();

@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "RelayHarness.h"
+#include "support/FiguresMeasurable.h"
 
 namespace {
 
@@ -64,13 +65,6 @@ std::chrono::milliseconds ProcessorTime(pid_t pid) {
   return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer's own work in the relay would be counted too.
-constexpr bool kMeasureProcessorTime = false;
-#else
-constexpr bool kMeasureProcessorTime = true;
-#endif
-
 // After serving, the relay watches its sockets for a moment before it
 // sleeps; where little comes, that watch must shrink to next to nothing.
 TEST(RelayProgramTest, SparseTrafficCostsTheRelayLittleProcessorTime) {
@@ -95,7 +89,7 @@ TEST(RelayProgramTest, SparseTrafficCostsTheRelayLittleProcessorTime) {
   const auto elapsedMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   const auto relayMs = (ProcessorTime(relay.Pid()) - used).count();
-  if (kMeasureProcessorTime) {
+  if (kFiguresMeasurable) {
     EXPECT_LT(relayMs, elapsedMs / 20) << "ms of processor time in " << elapsedMs << " ms";
   }
   relay.Signal(SIGTERM);

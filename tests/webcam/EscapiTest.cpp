@@ -2,6 +2,7 @@
 // sources that need no camera: the test pattern and a PPM still picture.
 #include "BindByName.h"
 #include "escapi.h"
+#include "support/FiguresMeasurable.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,6 @@ TEST_F(EscapiTest, PpmOfOtherDepthsIsScaledToEightBits)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 size_t PeakResidentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -255,9 +255,10 @@ TEST_F(EscapiTest, LargePpmIsReadOnceAndNeverHeldTwice)
     CaptureFrame(capture);
     EXPECT_EQ(capture.pixels[0], 0xFF7F7F7Fu);
     // The picture and one piece of the file, not the file's bytes beside it.
-    EXPECT_LT(PeakResidentKiB() - before, 16u * 1024u);
+    if (kFiguresMeasurable) {
+        EXPECT_LT(PeakResidentKiB() - before, 16u * 1024u);
+    }
 }
-#endif
 
 TEST_F(EscapiTest, CaptureFollowsTheCallersCurrentBuffer)
 {
