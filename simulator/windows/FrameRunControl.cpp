@@ -175,10 +175,11 @@ void cSimulatorFrame::AwaitQuickWorker()
 {
     // No other event is handled meanwhile, as when the GUI thread did the
     // work itself: keys pressed during a quick Step wait their turn. The
-    // worker's requests are served here; the time starts again after each,
-    // since a box waits for the user.
+    // worker's requests are served here, within the same bound from the
+    // start, so that a macro that asks for requests for ever (a `refresh` in
+    // a loop) still lets the events in.
     const int serial = nRunSerial;
-    auto deadline = cSimulatorThread::Clock::now() + cSimulatorThread::kQuickBound;
+    const auto deadline = cSimulatorThread::Clock::now() + cSimulatorThread::kQuickBound;
     while (IsRunning() && serial == nRunSerial) {
         switch (pRunThread->AwaitProgress(deadline)) {
         case eWorkerProgress::Finished:
@@ -186,7 +187,6 @@ void cSimulatorFrame::AwaitQuickWorker()
             return;
         case eWorkerProgress::Request:
             pRunThread->ServeRequest();
-            deadline = cSimulatorThread::Clock::now() + cSimulatorThread::kQuickBound;
             break;
         case eWorkerProgress::Busy:
             // Left to the worker: its end notice, or a stop, finishes it.

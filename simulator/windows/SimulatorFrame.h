@@ -83,10 +83,11 @@ public:
 
     // Run control (FrameRunControl.cpp).
     void ArmRunTo(int32_t row);
-    // Ends a run (waiting for its worker a bounded time), makes the core's
-    // end-of-run calls and redraws everything, grid included. False, doing
-    // nothing more, when the worker is held by a module that does not
-    // return: the run then ends when the worker's end notice arrives.
+    // Ends a run, or a Step or walk tick that has not returned (waiting for
+    // its worker a bounded time), makes the core's end-of-run calls and
+    // redraws everything, grid included. False, doing nothing more, when the
+    // worker is held by a module that does not return: the run then ends
+    // when the worker's end notice arrives.
     bool EndRun();
     void OnStep(wxCommandEvent& event);
     void OnWalk(wxCommandEvent& event);

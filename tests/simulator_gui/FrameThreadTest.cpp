@@ -65,9 +65,10 @@ const char kColourToggle[] = "!create_reg('c', 64, 48)\n!create_reg('a', 64, 48)
 const char kEndless[] = "i = 0\n#loop\ni = i + 1\njump(#loop)\n";
 
 // A macro that loops for ever: without debug information one Step covers
-// the whole call, so that Step never returns by itself.
-const char kSpinningMacro[] = "!macro_def\nspin($a)\n!macro_begin\n#top\n$a = $a + 1\njump(#top)\n!macro_end\n"
-                              "a = 0\nspin(a)\nend\n";
+// the whole call, so that Step never returns by itself. Its loop asks the
+// window for a request each time round.
+const char kSpinningMacro[] = "!macro_def\nspin($a)\n!macro_begin\n#top\n$a = $a + 1\nrefresh\njump(#top)\n"
+                              "!macro_end\na = 0\nspin(a)\nend\n";
 
 } // namespace
 
@@ -109,7 +110,7 @@ protected:
     {
         Press(kToolStep);
         PressWithoutWaiting(kToolStep);
-        return PumpUntil([this] { return Variable("a") > 100.0f; });
+        return PumpUntil([this] { return Variable("a") > 20.0f; });
     }
 
     // While a Step or tick has not returned, the window handles its events
