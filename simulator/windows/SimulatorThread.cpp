@@ -93,14 +93,12 @@ bool cSimulatorThread::End(std::chrono::milliseconds releaseGrace)
     // The stop is enough for a worker between two instructions. One that
     // waits inside a module call learns it from the module, told only when
     // the worker has not returned by itself, so that a core hears it from
-    // this thread only while its worker is stuck.
+    // this thread only while its worker is stuck. Each End tells it again:
+    // a wait the worker entered after the last release ends too.
     if (!cvFinished.wait_for(lock, releaseGrace, finished)) {
-        if (!bModulesReleased) {
-            bModulesReleased = true;
-            lock.unlock();
-            loop.ReleaseWaitingModules();
-            lock.lock();
-        }
+        lock.unlock();
+        loop.ReleaseWaitingModules();
+        lock.lock();
         if (!cvFinished.wait_for(lock, kEndBound, finished)) {
             return false;
         }

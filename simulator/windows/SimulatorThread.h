@@ -135,7 +135,6 @@ private:
     bool bRequestAnnounced = false;
     // GUI thread only.
     bool bStarted = false;
-    bool bModulesReleased = false;
     bool bJoined = false;
 };
 
