@@ -12,6 +12,17 @@
  * natural C alignment; the sizes and offsets are pinned by the static
  * assertions at the end of this file. Text fields are exactly one pointer to
  * NUL-terminated 8-bit text.
+ *
+ * Threads. The simulator calls a core from its GUI thread, and from a worker
+ * thread while one carries out a Run, a Step or a tick of a walk; calls never
+ * overlap, with one exception: when the user stops a worker that has not
+ * returned after a short grace (it waits inside a module's Olven_Do, say),
+ * the GUI thread calls StopModulesThreadRun while the worker is still inside
+ * Simulate, so that the modules end their waits. A core must make that call
+ * safe at that moment: it passes the call on to the modules and touches
+ * nothing that Simulate changes. A worker that returns in time gets that
+ * call once, from itself, at the end of a Run (a Step or walk tick does not
+ * get it at all).
  */
 #ifndef OLVEN_COREBIND_OLVENCORE_H
 #define OLVEN_COREBIND_OLVENCORE_H

@@ -10,6 +10,7 @@ void raiseInterrupt(int32_t id, int64_t data)
     gCore.interruptPending = true;
     gCore.interruptId = id;
     gCore.interruptData = data;
+    gCore.raisedThisInstruction = true;
 }
 
 void resetRunState()

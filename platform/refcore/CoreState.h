@@ -3,8 +3,13 @@
  *
  * The compiler asks it to encode instructions; the simulator links its records
  * into it and has it execute them one at a time. All state lives in the one
- * CoreState below. One caller at a time (the GUI thread or the run thread), so
- * nothing here is locked.
+ * CoreState below. The simulator calls the core from one thread at a time
+ * (the GUI thread, or the worker while one exists), so nothing here is
+ * locked, with one exception: to end a module's wait when a run or step is
+ * stopped, the GUI thread may call StopModulesThreadRun while the worker is
+ * inside Simulate. That call only reads the module list, which changes in
+ * LinkModules alone, never while a worker exists; what the modules' stop
+ * entry points do at that moment is theirs to make safe.
  *
  * Behaviour that the instruction table leaves open, decided here:
  * - Operands beyond an instruction's form are ignored. A missing resource is
@@ -111,6 +116,7 @@ struct CoreState {
     bool interruptPending = false;
     int32_t interruptId = 0;
     int64_t interruptData = 0;
+    bool raisedThisInstruction = false; // by the instruction Simulate carries out
 
     // Program flow.
     int32_t macroDepth = 0;

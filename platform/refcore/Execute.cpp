@@ -58,11 +58,15 @@ int32_t simulate(const uint8_t* encoded)
     gCore.breakPoint = false;
     gCore.redrawPending = false;
     gCore.redrawIndex = -1;
+    gCore.raisedThisInstruction = false;
 
     const int32_t next = execute(encoded);
     if (gCore.stopper >= 0 && next == gCore.stopper) {
+        // A request of the instruction's own (a message, a viewer to show)
+        // stays pending: the simulator serves it and stops here all the same.
         gCore.breakPoint = true;
-        raiseInterrupt(Breakpoint, 0);
+        if (!gCore.raisedThisInstruction)
+            raiseInterrupt(Breakpoint, 0);
     }
     return next;
 }

@@ -14,10 +14,11 @@
 // - The GUI thread owns the object. It alone loads and unloads, so the
 //   record lists, texts, module paths, listing and binary code change only
 //   on it, and only while no worker exists.
-// - A run (Run, Run To) lasts from BeginRun until its worker has returned
-//   (cRunLoop). Meanwhile the worker alone calls the core and writes nPC, and
-//   through the core it writes register contents, the `dirty`, `colour` and
-//   plane fields of registers, variable values and io.value. The GUI thread
+// - A worker (a Run or Run To from BeginRun on, a Step, a walk tick) lasts
+//   until it has returned (cRunLoop). Meanwhile the worker alone calls the
+//   core and writes nPC, and through the core it writes register contents,
+//   the `dirty`, `colour` and plane fields of registers, variable values and
+//   io.value. The GUI thread
 //   then touches none of these except:
 //   - it reads register contents and variable values for display; each value
 //     is one 32-bit load, and a picture may mix values from before and after
@@ -26,11 +27,14 @@
 //     read and draw everything, since the core is not running;
 //   - a change or a drawing it needs (the stopper of Run To, Safe Mode,
 //     Reset, a slider, a redraw of the registers) goes into the worker's
-//     queue of core calls (cRunLoop), which the worker carries out between
-//     two instructions;
+//     queue of core calls (cRunLoop), which a run's worker carries out
+//     between two instructions, and the GUI thread once the worker has
+//     returned;
 //   - it may call the core's StopModulesThreadRun while the worker is in the
-//     core, to end a module's wait when the run is stopped.
-//   Without a run, the GUI thread does all of this itself (Step, Walk).
+//     core, to end a module's wait when the worker is stopped and has not
+//     returned after a short grace.
+//   Without a worker, the GUI thread does all of this itself (Reset, the end
+//   of a run).
 // - The pipe-server thread reads the variable list under gVariableLock, which
 //   Load and Unload hold while they change it, and reads a variable's value
 //   at any time, as the GUI thread does during a run.

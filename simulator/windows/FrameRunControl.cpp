@@ -1,6 +1,11 @@
-// The run-control tools: Step and Walk drive the core on the GUI thread,
-// Run and Run To hand it to a cSimulatorThread; Stop, the worker's end
-// notice and every tool that must not race a worker end it through EndRun.
+// The run-control tools. Every job that drives the core (a Run or Run To, a
+// Step, a tick of a walk) is carried out by a cSimulatorThread, so that an
+// instruction that does not return never holds the GUI thread. A Step or
+// tick that returns at once is finished inside its handler, as if the GUI
+// thread had done it; one that does not is finished by the worker's end
+// notice. Stop, closing and every tool that must not race a worker end it
+// through EndRun; the other run tools leave a Step or tick in progress
+// alone.
 #include "SimulatorFrame.h"
 
 #include "CodeDisplay.h"
@@ -33,14 +38,24 @@ void ShowRunToError(const char* text)
 
 } // namespace
 
+bool cSimulatorFrame::IsStepping() const
+{
+    return IsRunning() && pRunThread->Job() != eWorkerJob::Run;
+}
+
 bool cSimulatorFrame::IsWalking() const
 {
-    return pWalkTimer != nullptr && pWalkTimer->IsRunning();
+    return (pWalkTimer != nullptr && pWalkTimer->IsRunning()) ||
+        (IsRunning() && pRunThread->Job() == eWorkerJob::WalkTick);
 }
 
 void cSimulatorFrame::OnStep(wxCommandEvent&)
 {
     if (!sim.IsLoaded()) {
+        return;
+    }
+    SettleFinishedWorker();
+    if (IsStepping()) {
         return;
     }
     if (IsRunning() && !EndRun()) {
@@ -55,7 +70,12 @@ void cSimulatorFrame::OnStep(wxCommandEvent&)
     }
     ShowStatus("Simulating: STEPPING...");
     swStep.Start();
-    StepInstructions(sim, *this);
+    StartWorker(eWorkerJob::Step);
+    AwaitQuickWorker();
+}
+
+void cSimulatorFrame::FinishStep()
+{
     long elapsed = swStep.Time();
     if (elapsed != 0) {
         SetStatusText(wxString::Format("Last instruction took approximately %d ms", static_cast<int>(elapsed)));
@@ -71,6 +91,10 @@ void cSimulatorFrame::OnWalk(wxCommandEvent&)
     if (!sim.IsLoaded()) {
         return;
     }
+    SettleFinishedWorker();
+    if (IsStepping()) {
+        return;
+    }
     if (IsRunning() && !EndRun()) {
         return;
     }
@@ -79,7 +103,9 @@ void cSimulatorFrame::OnWalk(wxCommandEvent&)
 
 void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
 {
-    if (!sim.IsLoaded()) {
+    // The timer is stopped whenever a worker starts; a tick queued before
+    // that finds the worker and leaves it alone.
+    if (!sim.IsLoaded() || IsRunning()) {
         return;
     }
     if (IsProgramEnded(sim)) {
@@ -93,10 +119,13 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
     // next tick in; restarted afterwards, so the interval runs from the end
     // of this tick's work.
     pWalkTimer->Stop();
-    RunOneInstruction(sim, *this, false);
-    FullRedraw();
-    UpdateVariableGrid();
-    if (!ServiceInterrupt()) {
+    StartWorker(eWorkerJob::WalkTick);
+    AwaitQuickWorker();
+}
+
+void cSimulatorFrame::FinishWalkTick(bool stops)
+{
+    if (!stops) {
         pWalkTimer->Start(nWalkInterval, wxTIMER_CONTINUOUS);
     } else {
         ShowStatus(kStatusBreakpoint);
@@ -104,9 +133,19 @@ void cSimulatorFrame::OnWalkTimer(wxTimerEvent&)
     }
 }
 
+void cSimulatorFrame::ShowWalkedInstruction()
+{
+    FullRedraw();
+    UpdateVariableGrid();
+}
+
 void cSimulatorFrame::OnRun(wxCommandEvent&)
 {
     if (!sim.IsLoaded()) {
+        return;
+    }
+    SettleFinishedWorker();
+    if (IsStepping()) {
         return;
     }
     pWalkTimer->Stop();
@@ -115,26 +154,85 @@ void cSimulatorFrame::OnRun(wxCommandEvent&)
 
 void cSimulatorFrame::StartRun()
 {
-    // A worker that has finished but whose end notice still waits in the
-    // queue is ended here first, so that the press starts the next run.
-    if (IsRunning() && pRunThread->HasFinished()) {
-        EndRun();
-    }
     if (IsRunning() || !BeginRun(sim)) {
         return;
     }
+    StartWorker(eWorkerJob::Run);
+    ShowStatus("Simulating: RUNNING...");
+}
+
+void cSimulatorFrame::StartWorker(eWorkerJob job)
+{
     bIdle = false;
     int serial = ++nRunSerial;
     pRunThread = new cSimulatorThread(
-        sim, *this, [this](std::function<void()> call) { CallAfter(std::move(call)); },
+        job, sim, *this, [this](std::function<void()> call) { CallAfter(std::move(call)); },
         [this, serial] { OnWorkerEnded(serial); });
     pRunThread->Start(nRunPriority < 50 ? eRunPriority::Lowest : eRunPriority::Highest);
-    ShowStatus("Simulating: RUNNING...");
+}
+
+void cSimulatorFrame::AwaitQuickWorker()
+{
+    // No other event is handled meanwhile, as when the GUI thread did the
+    // work itself: keys pressed during a quick Step wait their turn. The
+    // worker's requests are served here, within the same bound from the
+    // start, so that a macro that asks for requests for ever (a `refresh` in
+    // a loop) still lets the events in.
+    const int serial = nRunSerial;
+    const auto deadline = cSimulatorThread::Clock::now() + cSimulatorThread::kQuickBound;
+    while (IsRunning() && serial == nRunSerial) {
+        switch (pRunThread->AwaitProgress(deadline)) {
+        case eWorkerProgress::Finished:
+            FinishWorker();
+            return;
+        case eWorkerProgress::Request:
+            pRunThread->ServeRequest();
+            break;
+        case eWorkerProgress::Busy:
+            // Left to the worker: its end notice, or a stop, finishes it.
+            return;
+        }
+    }
+}
+
+void cSimulatorFrame::SettleFinishedWorker()
+{
+    // A worker that has finished but whose end notice still waits in the
+    // queue is finished here first, so that the press acts on what it did.
+    if (IsRunning() && pRunThread->HasFinished()) {
+        FinishWorker();
+    }
+}
+
+void cSimulatorFrame::FinishWorker()
+{
+    if (pRunThread->Job() == eWorkerJob::Run || pRunThread->Loop().StopRequested()) {
+        // A run, or a Step or tick whose stop could not wait for it.
+        EndRun();
+        return;
+    }
+    // The worker has returned: the join is immediate.
+    pRunThread->End();
+    pRunThread->Loop().CarryOutQueuedCalls(*this);
+    eWorkerJob job = pRunThread->Job();
+    bool walkStops = pRunThread->Loop().WalkStops();
+    delete pRunThread;
+    pRunThread = nullptr;
+    bIdle = true;
+    if (job == eWorkerJob::Step) {
+        FinishStep();
+    } else {
+        FinishWalkTick(walkStops);
+    }
 }
 
 void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
 {
     if (!sim.IsLoaded()) {
+        return;
+    }
+    SettleFinishedWorker();
+    if (IsStepping()) {
         return;
     }
     pWalkTimer->Stop();
@@ -189,10 +287,10 @@ void cSimulatorFrame::OnStop(wxCommandEvent&)
 
 void cSimulatorFrame::OnWorkerEnded(int serial)
 {
-    // A notice that arrives after another handler has already ended its run
-    // (or from an earlier run) is ignored.
+    // A notice that arrives after another handler has already ended its
+    // worker (or from an earlier worker) is ignored.
     if (IsRunning() && serial == nRunSerial) {
-        EndRun();
+        FinishWorker();
     }
 }
 

@@ -29,6 +29,7 @@ class cCodeDisplay;
 class cPipeServer;
 class cSimRegisterViewer;
 class cSimulatorThread;
+enum class eWorkerJob;
 class cSplashPanel;
 class cThumbnailViewer;
 class wxFlexGridSizer;
@@ -82,10 +83,11 @@ public:
 
     // Run control (FrameRunControl.cpp).
     void ArmRunTo(int32_t row);
-    // Ends a run (waiting for its worker a bounded time), makes the core's
-    // end-of-run calls and redraws everything, grid included. False, doing
-    // nothing more, when the worker is held by a module that does not
-    // return: the run then ends when the worker's end notice arrives.
+    // Ends a run, or a Step or walk tick that has not returned (waiting for
+    // its worker a bounded time), makes the core's end-of-run calls and
+    // redraws everything, grid included. False, doing nothing more, when the
+    // worker is held by a module that does not return: the run then ends
+    // when the worker's end notice arrives.
     bool EndRun();
     void OnStep(wxCommandEvent& event);
     void OnWalk(wxCommandEvent& event);
@@ -97,7 +99,13 @@ public:
     void OnReload(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    // A worker holds the core: a Run or Run To, or a Step or walk tick that
+    // has not returned yet.
     bool IsRunning() const { return pRunThread != nullptr; }
+    // The worker carries out a Step or a walk tick; the run tools other than
+    // Stop wait for it to return.
+    bool IsStepping() const;
+    // The walk timer runs, or one of its ticks has not returned yet.
     bool IsWalking() const;
 
     // Interrupt service and redraw (FrameInterrupts.cpp).
@@ -118,6 +126,9 @@ public:
     void ViewerClosed(int slot) override;
     // cRunHost: a redraw the GUI thread asked of a running worker.
     void RedrawViews() override;
+    // cRunHost: a walk tick's redraw between its instruction and its
+    // interrupt service.
+    void ShowWalkedInstruction() override;
 
     // The worker's end notice (SimulatorThread.cpp): ends the run whose
     // serial it carries, if that run is still the current one.
@@ -154,6 +165,7 @@ public:
     std::string sCurrentFile;
     cPipeServer* hPipeThread = nullptr;
     wxFlexGridSizer* pMixerSizer = nullptr;
+    // The worker of the current job, created and deleted on the GUI thread.
     cSimulatorThread* pRunThread = nullptr;
     int32_t nRunPriority = 100;
     bool bIdle = true;
@@ -195,6 +207,19 @@ private:
     void UpdateOpenViewers();
     void SetNumericView(bool on);
     void StartRun();
+    void StartWorker(eWorkerJob job);
+    // Waits (without handling events) for a Step or walk tick that returns
+    // quickly, serving its requests, and finishes it.
+    void AwaitQuickWorker();
+    // Finishes a worker that has returned while its end notice waits.
+    void SettleFinishedWorker();
+    // The worker has returned (or a stop asked it to): ends it and shows
+    // what its job ends with.
+    void FinishWorker();
+    // After a Step's worker: the timing status and a full redraw.
+    void FinishStep();
+    // After a walk tick's worker: the next tick, or the stop.
+    void FinishWalkTick(bool stops);
     // Ends a worker without showing anything, for a frame going away.
     void EndRunForDestruction();
     // Ends the process at once: the only way out while a worker is stuck in

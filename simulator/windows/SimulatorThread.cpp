@@ -5,29 +5,11 @@
 
 #include <utility>
 
-namespace {
-
-// The worker wakes the GUI thread with a posted call; the call keeps the
-// channel alive until it has served the request, whatever happens to the
-// thread object meanwhile.
-std::shared_ptr<cGuiRequestChannel> NewChannel(const cGuiPost& post)
-{
-    auto self = std::make_shared<std::weak_ptr<cGuiRequestChannel>>();
-    auto channel = std::make_shared<cGuiRequestChannel>([post, self] {
-        if (std::shared_ptr<cGuiRequestChannel> pending = self->lock()) {
-            post([pending] { pending->ServePending(); });
-        }
-    });
-    *self = channel;
-    return channel;
-}
-
-} // namespace
-
-cSimulatorThread::cSimulatorThread(cSimulation& sim, cRunHost& guiHost, cGuiPost post,
+cSimulatorThread::cSimulatorThread(eWorkerJob job, cSimulation& sim, cRunHost& guiHost, cGuiPost post,
                                    std::function<void()> endNotice)
-    : fnPost(std::move(post)), fnEndNotice(std::move(endNotice)), pChannel(NewChannel(fnPost)),
-      host(*pChannel, guiHost), loop(sim, host)
+    : eJob(job), fnPost(std::move(post)), fnEndNotice(std::move(endNotice)),
+      pChannel(std::make_shared<cGuiRequestChannel>([this] { AnnounceRequest(); })), host(*pChannel, guiHost),
+      loop(sim, host)
 {
 }
 
@@ -36,11 +18,25 @@ cSimulatorThread::~cSimulatorThread()
     End();
 }
 
+void cSimulatorThread::AnnounceRequest()
+{
+    // The posted call keeps the channel alive until it has served the
+    // request, whatever happens to this object meanwhile; it finds nothing
+    // to do when AwaitProgress's caller has served the request first.
+    std::shared_ptr<cGuiRequestChannel> channel = pChannel;
+    fnPost([channel] { channel->ServePending(); });
+    {
+        std::lock_guard<std::mutex> lock(mFinished);
+        bRequestAnnounced = true;
+    }
+    cvFinished.notify_all();
+}
+
 void cSimulatorThread::Start(eRunPriority priority)
 {
     ePriority = priority;
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
-        // Without a thread the run ends at once, as one that found nothing
+        // Without a thread the job ends at once, as one that found nothing
         // to do.
         bJoined = true;
         {
@@ -60,7 +56,28 @@ bool cSimulatorThread::HasFinished()
     return bFinished;
 }
 
-bool cSimulatorThread::End()
+eWorkerProgress cSimulatorThread::AwaitProgress(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mFinished);
+    cvFinished.wait_until(lock, deadline, [this] { return bFinished || bRequestAnnounced; });
+    if (bFinished) {
+        return eWorkerProgress::Finished;
+    }
+    if (bRequestAnnounced) {
+        bRequestAnnounced = false;
+        return eWorkerProgress::Request;
+    }
+    return eWorkerProgress::Busy;
+}
+
+void cSimulatorThread::ServeRequest()
+{
+    // Held here, since the request may delete this object.
+    std::shared_ptr<cGuiRequestChannel> channel = pChannel;
+    channel->ServePending();
+}
+
+bool cSimulatorThread::End(std::chrono::milliseconds releaseGrace)
 {
     if (bJoined) {
         return true;
@@ -71,18 +88,22 @@ bool cSimulatorThread::End()
         bJoined = true;
         return true;
     }
-    if (!bModulesReleased) {
-        // The stop is enough for a worker between two instructions; one
-        // waiting inside a module call learns it from the module.
-        bModulesReleased = true;
+    std::unique_lock<std::mutex> lock(mFinished);
+    auto finished = [this] { return bFinished; };
+    // The stop is enough for a worker between two instructions. One that
+    // waits inside a module call learns it from the module, told only when
+    // the worker has not returned by itself, so that a core hears it from
+    // this thread only while its worker is stuck. Each End tells it again:
+    // a wait the worker entered after the last release ends too.
+    if (!cvFinished.wait_for(lock, releaseGrace, finished)) {
+        lock.unlock();
         loop.ReleaseWaitingModules();
-    }
-    {
-        std::unique_lock<std::mutex> lock(mFinished);
-        if (!cvFinished.wait_for(lock, kEndBound, [this] { return bFinished; })) {
+        lock.lock();
+        if (!cvFinished.wait_for(lock, kEndBound, finished)) {
             return false;
         }
     }
+    lock.unlock();
     GetThread()->Wait();
     bJoined = true;
     return true;
@@ -92,7 +113,17 @@ wxThread::ExitCode cSimulatorThread::Entry()
 {
     ApplyRunPriority(ePriority);
     nWorkerTid = static_cast<long>(syscall(SYS_gettid));
-    loop.Run();
+    switch (eJob) {
+    case eWorkerJob::Run:
+        loop.Run();
+        break;
+    case eWorkerJob::Step:
+        loop.Step();
+        break;
+    case eWorkerJob::WalkTick:
+        loop.WalkTick();
+        break;
+    }
     {
         std::lock_guard<std::mutex> lock(mFinished);
         bFinished = true;

@@ -188,6 +188,19 @@ TEST_F(RefcoreFlow, StopperBreaksWheneverTheNextIndexIsItsAddressUntilReplaced)
     EXPECT_FALSE(bBreakPoint());
 }
 
+// Only a request of the instruction's own stays in place of the stopper's
+// (RefcoreInterrupts checks each of them): one still pending from an earlier
+// instruction is replaced.
+TEST_F(RefcoreFlow, TheStopperReplacesARequestLeftFromAnEarlierInstruction)
+{
+    SetPCStopper(5);
+    run("refresh", {number(0)}, 2);
+    run("tick", {number(0)}, 4);
+    EXPECT_TRUE(bBreakPoint());
+    ASSERT_TRUE(interrupt());
+    EXPECT_EQ(interrupt_id(), Breakpoint);
+}
+
 TEST_F(RefcoreFlow, MacroMarkersMakeHiddenBreakpointsSoOneStepCoversAMacro)
 {
     const int32_t x = addVariable();

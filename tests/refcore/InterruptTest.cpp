@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace refcore_test {
@@ -45,14 +46,21 @@ TEST_F(RefcoreInterrupts, EachRequestRaisesItsIdWithItsArgument)
         {"check", {number(1), equality(EQUALITY_EQUAL), number(2)}, VariableCheckFailed, 0},
         {"message", {string(text)}, ShowMessage, text},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClearInterrupt();
-        run(c.name, c.operands);
-        EXPECT_FALSE(bResourceError());
-        ASSERT_TRUE(interrupt());
-        EXPECT_EQ(interrupt_id(), c.id);
-        EXPECT_EQ(interrupt_data(), c.data);
+    // The stopper of Run To at the next index keeps the instruction's own
+    // request pending in place of its breakpoint request, and still reports
+    // the breakpoint.
+    for (bool stopperNext : {false, true}) {
+        SetPCStopper(stopperNext ? 5 : -1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stopperNext ? " before the stopper" : ""));
+            ClearInterrupt();
+            run(c.name, c.operands, 4);
+            EXPECT_FALSE(bResourceError());
+            EXPECT_EQ(bBreakPoint(), stopperNext || c.id == Breakpoint);
+            ASSERT_TRUE(interrupt());
+            EXPECT_EQ(interrupt_id(), c.id);
+            EXPECT_EQ(interrupt_data(), c.data);
+        }
     }
     EXPECT_EQ(io.value[3], 42.5f);
 }

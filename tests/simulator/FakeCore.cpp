@@ -143,8 +143,11 @@ FAKE_EXPORT int32_t Simulate(const uint8_t* encoded)
         break;
     }
     if (gStopper >= 0 && next == gStopper) {
+        // As the contract asks: a request of the instruction's own stays.
         gBreakPoint = true;
-        Raise(4, 0);
+        if (in.op != kFakeInterrupt && in.op != kFakeBreakpoint) {
+            Raise(4, 0);
+        }
     }
     return next;
 }

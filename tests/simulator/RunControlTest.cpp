@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -154,6 +156,11 @@ TEST_P(InterruptService, ServesClearsAndAnswers)
     } else {
         EXPECT_TRUE(host.interrupts.empty());
     }
+    if (!c.stops) {
+        // The stopper of Run To may have left this request in place of its
+        // own.
+        expected += "bBreakPoint;";
+    }
     EXPECT_EQ(core.Log(), expected);
     // An unserved request stays pending for the next check.
     core.ClearLog();
@@ -239,6 +246,33 @@ TEST_F(RunControlTest, QueuedStopperAndSafeModeAreMadeBeforeTheNextInstruction)
     EXPECT_NE(core.Log().find("SetPCStopper(-1)"), std::string::npos);
 }
 
+// The instruction before the stopper's address raises a request that does
+// not stop a run by itself: it is served, and the run stops there all the
+// same, in a run as in a walk.
+TEST_F(RunControlTest, TheStopperStopsAfterServingTheRequestOfTheInstructionBeforeIt)
+{
+    Load({kNop, {0, kFakeInterrupt, 10, 1}, kNop, kNop, kEnd});
+    cRunLoop loop(sim, host);
+    loop.QueueStopper(2);
+    loop.Run();
+    EXPECT_EQ(sim.nPC, 2);
+    ASSERT_EQ(host.interrupts.size(), 1u);
+    EXPECT_EQ(host.interrupts[0].id, ShowRegister);
+    EXPECT_EQ(host.interrupts[0].argument, 1);
+
+    sim.nPC = 1;
+    cRunLoop walk(sim, host);
+    walk.WalkTick();
+    EXPECT_TRUE(walk.WalkStops());
+    EXPECT_EQ(host.interrupts.size(), 2u);
+    EXPECT_EQ(host.walkedInstructions, 1);
+    // Without the stopper the same tick goes on.
+    sim.pCore->SetPCStopper(-1);
+    sim.nPC = 1;
+    walk.WalkTick();
+    EXPECT_FALSE(walk.WalkStops());
+}
+
 TEST_F(RunControlTest, SliderMovesAndRedrawsAskedForDuringARunAreMadeBetweenInstructions)
 {
     Load({kNop, kEnd});
@@ -266,18 +300,22 @@ TEST_F(RunControlTest, ReleasingWaitingModulesTellsTheCoreTheRunStops)
 
 namespace {
 
-// Asks for a reset the first time the core shows a register, as Reset
-// pressed during a run would.
-class cResettingHost : public cHeadlessRunHost {
+// Does what a GUI handler would while the worker runs, once, when it serves
+// the request numbered `nAt`.
+class cActingHost : public cHeadlessRunHost {
 public:
-    cRunLoop* pLoop = nullptr;
+    cActingHost(size_t at, std::function<void()> action) : nAt(at), fnAction(std::move(action)) {}
     void ServeInterrupt(CoreInterruptId id, int32_t argument) override
     {
         cHeadlessRunHost::ServeInterrupt(id, argument);
-        if (interrupts.size() == 1) {
-            pLoop->QueueReset();
+        if (interrupts.size() == nAt) {
+            fnAction();
         }
     }
+
+private:
+    size_t nAt;
+    std::function<void()> fnAction;
 };
 
 } // namespace
@@ -285,16 +323,31 @@ public:
 TEST_F(RunControlTest, ResetDuringARunGoesOnFromAddressZero)
 {
     Load({{0, kFakeSetVariable, 0, 5}, {0, kFakeFillRegister, 0, 9}, {0, kFakeInterrupt, 10, 0}, kEnd});
-    cResettingHost resetting;
+    cRunLoop* running = nullptr;
+    // Reset pressed when the core first shows a register.
+    cActingHost resetting(1, [&] { running->QueueReset(); });
     cRunLoop loop(sim, resetting);
-    resetting.pLoop = &loop;
+    running = &loop;
     loop.Run();
     EXPECT_EQ(resetting.resets, 1);
     EXPECT_EQ(resetting.interrupts.size(), 2u); // the program ran twice
     std::string log = core.Log();
-    EXPECT_NE(log.find("ClearInterrupt;bEndProgram;Reset;GetSoftICWStride;Simulate(0)"), std::string::npos)
+    EXPECT_NE(log.find("ClearInterrupt;bBreakPoint;bEndProgram;Reset;GetSoftICWStride;Simulate(0)"), std::string::npos)
         << log;
     EXPECT_EQ(sim.nPC, 4);
+}
+
+// A Step through a macro that never ends returns once a stop is asked for.
+TEST_F(RunControlTest, AStopEndsAStepBetweenTwoInstructionsOfAMacro)
+{
+    Load({{0, kFakeMacroDepth, 1, 0}, {0, kFakeInterrupt, 6, 0}, {0, kFakeJump, 1, 0}, kEnd}, false);
+    cRunLoop* stepping = nullptr;
+    cActingHost stopping(100, [&] { stepping->RequestStop(); });
+    cRunLoop loop(sim, stopping);
+    stepping = &loop;
+    loop.Step();
+    EXPECT_EQ(stopping.interrupts.size(), 100u);
+    EXPECT_EQ(sim.nPC, 2);
 }
 
 TEST_F(RunControlTest, ResetSimulationZeroesRecordsAndReturnsToZero)

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -84,18 +86,31 @@ void FrameTest::TearDown()
     wxTheApp->ProcessPendingEvents();
 }
 
-std::string FrameTest::Compile(const std::string& name, const std::string& body)
+std::string FrameTest::Compile(const std::string& name, const std::string& body, bool debugInfo)
 {
     // With debug information a Step is one instruction, also inside macros.
-    std::string script = folder.Write(name + ".ovs", "!include('refcore.ovs')\n!debug\n" + body);
+    return CompileScript(name, std::string("!include('refcore.ovs')\n") + (debugInfo ? "!debug\n" : "") + body);
+}
+
+std::string FrameTest::CompileExample(const std::string& name)
+{
+    std::ifstream example(std::string(OLVEN_EXAMPLES_DIR) + "/" + name + ".ovs");
+    std::stringstream text;
+    text << example.rdbuf();
+    return CompileScript(name, text.str());
+}
+
+std::string FrameTest::CompileScript(const std::string& name, const std::string& text)
+{
+    std::string script = folder.Write(name + ".ovs", text);
     std::string command = "'" + BinDir() + "OlvenComp' '" + script + "' > '" + folder.WithSlash() + name + ".log' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return folder.WithSlash() + name + ".olven";
 }
 
-void FrameTest::CompileAndLoad(const std::string& name, const std::string& body)
+void FrameTest::CompileAndLoad(const std::string& name, const std::string& body, bool debugInfo)
 {
-    frame->LoadFile(Compile(name, body));
+    frame->LoadFile(Compile(name, body, debugInfo));
     ASSERT_TRUE(frame->Simulation().IsLoaded());
 }
 
@@ -119,6 +134,14 @@ bool FrameTest::WaitForRunEnd()
 }
 
 void FrameTest::Press(int toolId)
+{
+    PressWithoutWaiting(toolId);
+    if (toolId == kToolStep && frame->IsStepping()) {
+        EXPECT_TRUE(PumpUntil([this] { return !frame->IsStepping(); })) << "the Step never returned";
+    }
+}
+
+void FrameTest::PressWithoutWaiting(int toolId)
 {
     wxCommandEvent event(wxEVT_TOOL, toolId);
     event.SetEventObject(frame->pToolBar);

@@ -47,19 +47,29 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Compiles `body` (after the include of refcore.ovs) as name.ovs and
-    // returns the path of name.olven; fails the test when OlvenComp does.
-    std::string Compile(const std::string& name, const std::string& body);
+    // Compiles `body` (after the include of refcore.ovs, and with debug
+    // information unless told otherwise) as name.ovs and returns the path of
+    // name.olven; fails the test when OlvenComp does.
+    std::string Compile(const std::string& name, const std::string& body, bool debugInfo = true);
     // Compiles and loads; fails the test when the frame has nothing loaded.
-    void CompileAndLoad(const std::string& name, const std::string& body);
+    void CompileAndLoad(const std::string& name, const std::string& body, bool debugInfo = true);
+    // Compiles a copy of examples/name.ovs; returns the path of name.olven.
+    std::string CompileExample(const std::string& name);
+
+    // Writes name.ovs and compiles it.
+    std::string CompileScript(const std::string& name, const std::string& text);
 
     // Pumps the GUI thread's events until `done` holds or 20 s have passed.
     bool PumpUntil(const std::function<bool()>& done);
     // Until the worker's end notice has been handled.
     bool WaitForRunEnd();
 
-    // Sends the command of a tool (or an accelerator) to the frame.
+    // Sends the command of a tool (or an accelerator) to the frame, then
+    // waits until a Step it started has returned and been finished, as it is
+    // at once on an idle machine.
     void Press(int toolId);
+    // Only sends the command: for a Step that does not return.
+    void PressWithoutWaiting(int toolId);
     // Scrolls the thumbnail column to the thumbnail at `position` and clicks
     // its picture, as the user does.
     void ClickThumbnail(size_t position);

@@ -5,6 +5,7 @@
 #include "CodeDisplay.h"
 #include "Array.h"
 #include "Register.h"
+#include "SimRegisterViewer.h"
 
 #include <wx/timer.h>
 
@@ -99,6 +100,62 @@ TEST_F(FrameTest, RunToTheSelectedRowStopsThereWithABreakpoint)
     EXPECT_EQ(frame->Simulation().nPC, 5);
     EXPECT_EQ(Variable("i"), 1000.0f);
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Run To the instruction after one that asks for something (a box, a
+// viewer): the user sees it, then the run stops at the target.
+TEST_F(FrameTest, RunToKeepsTheRequestOfTheInstructionBeforeTheTarget)
+{
+    CompileAndLoad("message", "!create_reg('r', 4, 4)\na = 1\nmessage('hello')\nb = 2\nshow(reg[r])\nc = 3\nend\n");
+    Select(*frame->pCodeDisplay, RowOfAddress(*frame->pCodeDisplay, 2));
+    Press(kToolRunTo);
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].caption, "Message");
+    EXPECT_EQ(dialogs.boxes[0].text, "hello");
+    EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
+    EXPECT_EQ(frame->Simulation().nPC, 2);
+
+    // A request that does not stop a run by itself stops it there too.
+    frame->pCodeDisplay->pListCtrl->SetItemState(RowOfAddress(*frame->pCodeDisplay, 2), 0, wxLIST_STATE_SELECTED);
+    Select(*frame->pCodeDisplay, RowOfAddress(*frame->pCodeDisplay, 4));
+    Press(kToolRunTo);
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_NE(frame->pViewers[0], nullptr);
+    EXPECT_TRUE(frame->pViewers[0]->IsOpen());
+    EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
+    EXPECT_EQ(frame->Simulation().nPC, 4);
+    EXPECT_EQ(Variable("c"), 0.0f);
+
+    // The stopper stays in force: stepping over the message shows it again.
+    Press(kToolReset);
+    Press(kToolStep);
+    Press(kToolStep);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].text, "hello");
+}
+
+TEST_F(FrameTest, RunToTheRowAfterTheExamplesShowOpensTheViewer)
+{
+    frame->LoadFile(CompileExample("edge_detect"));
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+    const cCodeDisplay& listing = *frame->pCodeDisplay;
+    long showAddress = -1;
+    for (long row = 0; row < listing.pListCtrl->GetItemCount() && showAddress < 0; ++row) {
+        wxString text = listing.GetRowText(row);
+        if (text.Contains("show(reg[edges])")) {
+            ASSERT_TRUE(text.BeforeFirst(':').Trim(false).Trim(true).ToLong(&showAddress)) << text;
+        }
+    }
+    ASSERT_GE(showAddress, 0);
+    Select(*frame->pCodeDisplay, RowOfAddress(listing, static_cast<int32_t>(showAddress + 1)));
+    Press(kToolRunTo);
+    ASSERT_TRUE(WaitForRunEnd());
+    cSimRegisterViewer* edges = frame->pViewers[3];
+    ASSERT_NE(edges, nullptr);
+    EXPECT_TRUE(edges->IsOpen());
+    EXPECT_EQ(frame->Simulation().nPC, showAddress + 1);
+    EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
 }
 
 TEST_F(FrameTest, RunToRefusesRowsWithoutAnAddress)

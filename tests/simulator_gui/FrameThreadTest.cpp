@@ -43,6 +43,10 @@ public:
     bool IsLoaded() const { return handle != nullptr; }
     int Waiting() const { return reinterpret_cast<WaitModuleWaitingProc>(dlsym(handle, "WaitModule_Waiting"))(); }
     void Release() const { reinterpret_cast<WaitModuleReleaseProc>(dlsym(handle, "WaitModule_Release"))(); }
+    int ThreadStops() const
+    {
+        return reinterpret_cast<WaitModuleThreadStopsProc>(dlsym(handle, "WaitModule_ThreadStops"))();
+    }
 
 private:
     void* handle;
@@ -59,6 +63,12 @@ const char kColourToggle[] = "!create_reg('c', 64, 48)\n!create_reg('a', 64, 48)
                              "colour(reg[c], reg[a], reg[a], reg[a])\nmono(reg[c])\njump(#loop)\n";
 
 const char kEndless[] = "i = 0\n#loop\ni = i + 1\njump(#loop)\n";
+
+// A macro that loops for ever: without debug information one Step covers
+// the whole call, so that Step never returns by itself. Its loop asks the
+// window for a request each time round.
+const char kSpinningMacro[] = "!macro_def\nspin($a)\n!macro_begin\n#top\n$a = $a + 1\nrefresh\njump(#top)\n"
+                              "!macro_end\na = 0\nspin(a)\nend\n";
 
 } // namespace
 
@@ -84,6 +94,59 @@ protected:
         Clock::time_point start = Clock::now();
         Press(tool);
         return SecondsSince(start);
+    }
+
+    // Steps over `r = 1` and into the module's call, which does not return.
+    bool StepUntilTheModuleWaits(const cLoadedWaitModule& module)
+    {
+        Press(kToolStep);
+        PressWithoutWaiting(kToolStep);
+        return PumpUntil([&] { return module.Waiting() == 1; });
+    }
+
+    // Steps over `a = 0` and into the macro, whose loop the window shows
+    // going on.
+    bool StepIntoTheSpinningMacro()
+    {
+        Press(kToolStep);
+        PressWithoutWaiting(kToolStep);
+        return PumpUntil([this] { return Variable("a") > 20.0f; });
+    }
+
+    // While a Step or tick has not returned, the window handles its events
+    // and leaves the worker alone: the run tools wait for it.
+    void ExpectTheRunToolsWait(const char* status)
+    {
+        for (int tool : {kToolStep, kToolWalk, kToolRun, kToolRunTo}) {
+            PressWithoutWaiting(tool);
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        EXPECT_TRUE(frame->IsStepping());
+        EXPECT_FALSE(frame->bIdle);
+        EXPECT_EQ(Status(), status);
+        EXPECT_TRUE(dialogs.boxes.empty()) << "Run To said " << dialogs.boxes[0].text;
+    }
+
+    // Stop ends it, and everything is as after a stopped run.
+    void ExpectStopEndsIt()
+    {
+        EXPECT_LT(SecondsToPress(kToolStop), 3.0);
+        EXPECT_TRUE(frame->bIdle);
+        EXPECT_FALSE(frame->IsStepping());
+        EXPECT_FALSE(frame->IsWalking());
+        EXPECT_EQ(Status(), "");
+    }
+
+    // Closing ends it at once and closes the frame.
+    void ExpectClosingEndsIt()
+    {
+        Clock::time_point start = Clock::now();
+        EXPECT_TRUE(frame->Close(true));
+        EXPECT_LT(SecondsSince(start), 3.0);
+        EXPECT_TRUE(frame->bIdle);
+        EXPECT_EQ(frame->Simulation().pCore, nullptr);
+        frame = nullptr; // destroyed when the application is next idle
     }
 };
 
@@ -283,4 +346,86 @@ TEST_F(FrameThreadTest, TheRunThreadUsesOrdinaryTimeSharing)
     EXPECT_TRUE(policy == SCHED_IDLE || (policy == SCHED_OTHER && getpriority(PRIO_PROCESS, static_cast<id_t>(tid)) == 19))
         << policy;
     Press(kToolStop);
+}
+
+TEST_F(FrameThreadTest, AStepIntoAWaitingModuleLeavesTheWindowLiveAndStopEndsIt)
+{
+    CompileAndLoad("wait", WaitingScript(kWaitUntilStopped));
+    cLoadedWaitModule module;
+    ASSERT_TRUE(module.IsLoaded());
+    ASSERT_TRUE(StepUntilTheModuleWaits(module));
+    ExpectTheRunToolsWait("Simulating: STEPPING...");
+    EXPECT_EQ(module.Waiting(), 1);
+
+    ExpectStopEndsIt();
+    EXPECT_EQ(module.Waiting(), 0);
+    EXPECT_EQ(frame->Simulation().nPC, 2) << "the stop took effect after the module call";
+    // Usable: the next Step goes on from there, and finishes as a Step does.
+    Press(kToolStep);
+    EXPECT_EQ(Variable("r"), 2.0f);
+    EXPECT_EQ(Status().rfind("Last instruction took ", 0), 0u) << Status();
+
+    Press(kToolReset);
+    ASSERT_TRUE(StepUntilTheModuleWaits(module));
+    ExpectClosingEndsIt();
+}
+
+TEST_F(FrameThreadTest, AWalkIntoAWaitingModuleLeavesTheWindowLiveAndStopEndsIt)
+{
+    CompileAndLoad("wait", WaitingScript(kWaitUntilStopped));
+    cLoadedWaitModule module;
+    ASSERT_TRUE(module.IsLoaded());
+    Press(kToolWalk);
+    ASSERT_TRUE(PumpUntil([&] { return module.Waiting() == 1; }));
+    EXPECT_TRUE(frame->IsWalking());
+    ExpectTheRunToolsWait("Simulating: WALKING...");
+
+    ExpectStopEndsIt();
+    EXPECT_EQ(module.Waiting(), 0);
+    // No tick follows the stop.
+    wxMilliSleep(3 * frame->nWalkInterval);
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    EXPECT_EQ(frame->Simulation().nPC, 2);
+
+    Press(kToolReset);
+    Press(kToolWalk);
+    ASSERT_TRUE(PumpUntil([&] { return module.Waiting() == 1; }));
+    ExpectClosingEndsIt();
+}
+
+TEST_F(FrameThreadTest, AStepIntoALoopingMacroLeavesTheWindowLiveAndStopEndsIt)
+{
+    CompileAndLoad("spin", kSpinningMacro, false);
+    ASSERT_TRUE(StepIntoTheSpinningMacro());
+    ExpectTheRunToolsWait("Simulating: STEPPING...");
+
+    ExpectStopEndsIt();
+    float stopped = Variable("a");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Variable("a"), stopped) << "nothing runs after the stop";
+    // Usable: Reset and Step work as before.
+    Press(kToolReset);
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    EXPECT_EQ(Variable("a"), 0.0f);
+
+    ASSERT_TRUE(StepIntoTheSpinningMacro());
+    ExpectClosingEndsIt();
+}
+
+TEST_F(FrameThreadTest, OnlyTheWorkerTellsTheModulesThatARunEndsWhenItReturnsAtOnce)
+{
+    CompileAndLoad("quick", std::string("!import('") + WAIT_MODULE_PATH + "')\nr = 1\nbreakpoint\nr = 2\nend\n");
+    cLoadedWaitModule module;
+    ASSERT_TRUE(module.IsLoaded());
+    const int before = module.ThreadStops();
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Status(), "Simulating: BREAKPOINT!");
+    EXPECT_EQ(module.ThreadStops(), before + 1) << "once, by the worker at the end of its run";
+    // Steps never start a thread run, so they never end one.
+    Press(kToolStep);
+    Press(kToolStep);
+    EXPECT_EQ(frame->Simulation().nPC, 4);
+    EXPECT_EQ(module.ThreadStops(), before + 1);
 }

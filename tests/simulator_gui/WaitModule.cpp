@@ -7,14 +7,15 @@ namespace {
 
 std::mutex gLock;
 std::condition_variable gChanged;
-bool gStopped = false;  // until the next Olven_StartThreadRun
+unsigned gStops = 0;    // stops so far: a stop ends the calls that wait then
 bool gReleased = false; // until the next Olven_Open
 int gWaiting = 0;
+int gThreadStops = 0;   // Olven_StopThreadRun calls so far
 
 void Stop()
 {
     std::lock_guard<std::mutex> lock(gLock);
-    gStopped = true;
+    ++gStops;
     gChanged.notify_all();
 }
 
@@ -39,7 +40,10 @@ __attribute__((visibility("default"))) int Olven_Do(int operation, void*, void*,
     std::unique_lock<std::mutex> lock(gLock);
     ++gWaiting;
     gChanged.notify_all();
-    gChanged.wait(lock, [operation] { return operation == kWaitUntilStopped ? gStopped : gReleased; });
+    const unsigned stopsBefore = gStops;
+    gChanged.wait(lock, [operation, stopsBefore] {
+        return operation == kWaitUntilStopped ? gStops != stopsBefore : gReleased;
+    });
     --gWaiting;
     return 0;
 }
@@ -51,15 +55,21 @@ __attribute__((visibility("default"))) void Olven_StopSimRun()
     Stop();
 }
 
-__attribute__((visibility("default"))) void Olven_StartThreadRun()
-{
-    std::lock_guard<std::mutex> lock(gLock);
-    gStopped = false;
-}
+__attribute__((visibility("default"))) void Olven_StartThreadRun() {}
 
 __attribute__((visibility("default"))) void Olven_StopThreadRun()
 {
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        ++gThreadStops;
+    }
     Stop();
+}
+
+__attribute__((visibility("default"))) int WaitModule_ThreadStops()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    return gThreadStops;
 }
 
 __attribute__((visibility("default"))) int WaitModule_Waiting()

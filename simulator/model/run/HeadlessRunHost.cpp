@@ -28,6 +28,11 @@ void cHeadlessRunHost::RedrawViews()
     ++redraws;
 }
 
+void cHeadlessRunHost::ShowWalkedInstruction()
+{
+    ++walkedInstructions;
+}
+
 cRunEnd RunHeadless(cSimulation& sim, cHeadlessRunHost& host)
 {
     if (BeginRun(sim)) {

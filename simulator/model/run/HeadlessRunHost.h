@@ -23,6 +23,7 @@ public:
     void ServeInterrupt(CoreInterruptId id, int32_t argument) override;
     void ShowReset() override;
     void RedrawViews() override;
+    void ShowWalkedInstruction() override;
 
     std::vector<int32_t> runtimeErrors;    // pc of each runtime-error box
     std::vector<bool> macroErrors;         // whether each box had the macro text
@@ -30,6 +31,7 @@ public:
     std::vector<cInterrupt> interrupts;
     int resets = 0;
     int redraws = 0;
+    int walkedInstructions = 0;
 };
 
 // A whole Run on the calling thread: BeginRun, the run loop, FinishRun. A

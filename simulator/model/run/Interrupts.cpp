@@ -35,14 +35,19 @@ bool ServiceInterrupt(cCoreInterface& core, cRunHost& host)
         return false;
     }
     int32_t id = core.interrupt_id();
-    if (!IsServedInterrupt(id)) {
-        return false;
+    if (IsServedInterrupt(id)) {
+        int32_t argument = 0;
+        if (InterruptCarriesArgument(id)) {
+            argument = static_cast<int32_t>(static_cast<uint32_t>(core.interrupt_data()));
+        }
+        host.ServeInterrupt(static_cast<CoreInterruptId>(id), argument);
+        core.ClearInterrupt();
+        if (InterruptStopsRun(id)) {
+            return true;
+        }
     }
-    int32_t argument = 0;
-    if (InterruptCarriesArgument(id)) {
-        argument = static_cast<int32_t>(static_cast<uint32_t>(core.interrupt_data()));
-    }
-    host.ServeInterrupt(static_cast<CoreInterruptId>(id), argument);
-    core.ClearInterrupt();
-    return InterruptStopsRun(id);
+    // The stopper of Run To leaves a request that its instruction raised
+    // pending in place of its own (the viewer of a `show`, say): the core
+    // reports the breakpoint, and the run stops there all the same.
+    return core.bBreakPoint();
 }

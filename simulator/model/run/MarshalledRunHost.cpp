@@ -31,3 +31,8 @@ void cMarshalledRunHost::RedrawViews()
 {
     channel.Call([this] { gui.RedrawViews(); });
 }
+
+void cMarshalledRunHost::ShowWalkedInstruction()
+{
+    channel.Call([this] { gui.ShowWalkedInstruction(); });
+}

@@ -17,6 +17,7 @@ public:
     void ServeInterrupt(CoreInterruptId id, int32_t argument) override;
     void ShowReset() override;
     void RedrawViews() override;
+    void ShowWalkedInstruction() override;
 
 private:
     cGuiRequestChannel& channel;

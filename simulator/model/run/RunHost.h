@@ -36,6 +36,11 @@ public:
     // a viewer): mark every register dirty and redraw every register, open
     // viewer and thumbnail, between two instructions.
     virtual void RedrawViews() = 0;
+
+    // After the instruction of a walk tick, before its interrupt service:
+    // every register, open viewer and thumbnail, the listing at the new
+    // address and the variable grid.
+    virtual void ShowWalkedInstruction() = 0;
 };
 
 #endif

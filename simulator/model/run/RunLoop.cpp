@@ -33,6 +33,19 @@ void cRunLoop::Run()
     core.StopModulesThreadRun(0);
 }
 
+void cRunLoop::Step()
+{
+    StepInstructions(sim, host, &bStop);
+}
+
+void cRunLoop::WalkTick()
+{
+    cCoreInterface& core = *sim.pCore;
+    RunOneInstruction(sim, host, false);
+    host.ShowWalkedInstruction();
+    bWalkStops = ServiceInterrupt(core, host);
+}
+
 void cRunLoop::ReleaseWaitingModules()
 {
     sim.pCore->StopModulesThreadRun(0);

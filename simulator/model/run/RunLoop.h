@@ -1,13 +1,19 @@
-// cRunLoop - the body of a Run or Run To on the worker thread, and the core
-// calls that GUI handlers hand to it while it runs.
+// cRunLoop - what the worker thread carries out (a Run or Run To, one Step,
+// one tick of a walk), and the core calls that GUI handlers hand to it while
+// it does.
 //
-// While a run is active the worker alone calls the core and writes what the
-// core reads: the stopper of Run To, the Safe Mode switch, Reset and slider
-// moves are queued and carried out between two instructions, and so is a
-// redraw of the registers that the GUI thread asks for, since drawing reads
-// register fields the core changes. The worker thread class owns one
-// cRunLoop per run and calls Run from its entry; the host it is given must
-// carry window effects over to the GUI thread (cMarshalledRunHost).
+// While a worker exists it alone calls the core and writes what the core
+// reads: the stopper of Run To, the Safe Mode switch, Reset and slider moves
+// are queued and carried out between two instructions, and so is a redraw of
+// the registers that the GUI thread asks for, since drawing reads register
+// fields the core changes. The worker thread class owns one cRunLoop per
+// worker and calls Run, Step or WalkTick from its entry; the host it is given
+// must carry window effects over to the GUI thread (cMarshalledRunHost).
+//
+// Step and walk ticks run on the worker too, so that an instruction that
+// does not return (a module waiting for input, a macro looping for ever)
+// holds the worker and never the GUI thread: a stop ends them as it ends a
+// run.
 #ifndef OLVEN_SIMULATOR_RUNLOOP_H
 #define OLVEN_SIMULATOR_RUNLOOP_H
 
@@ -27,6 +33,18 @@ public:
     // interrupt stops the run or a stop is requested, then
     // StopModulesThreadRun. Requests made before Run starts count too.
     void Run();
+
+    // One Step (StepInstructions): ends between two instructions of a macro
+    // once a stop is requested.
+    void Step();
+
+    // One tick of a walk: one instruction, the host's ShowWalkedInstruction,
+    // then the interrupt service. WalkStops tells whether the walk ends here.
+    void WalkTick();
+
+    // GUI thread, once the worker has returned from WalkTick: the interrupt
+    // service asked to stop.
+    bool WalkStops() const { return bWalkStops; }
 
     // Any thread: the run stops after the instruction in progress.
     void RequestStop() { bStop = true; }
@@ -65,6 +83,9 @@ private:
     std::mutex mQueue;
     std::deque<cQueuedCall> qCoreCalls;
     bool bRedrawQueued = false; // guarded by mQueue
+    // Written by the worker in WalkTick, read by the GUI thread only after
+    // the worker has returned (the join orders the two).
+    bool bWalkStops = false;
 };
 
 #endif

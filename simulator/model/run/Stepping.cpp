@@ -8,7 +8,7 @@
 
 #include "CoreInterface.h"
 
-void StepInstructions(cSimulation& sim, cRunHost& host)
+void StepInstructions(cSimulation& sim, cRunHost& host, const std::atomic<bool>* stop)
 {
     cCoreInterface& core = *sim.pCore;
     if (sim.bDebugInfo) {
@@ -19,7 +19,7 @@ void StepInstructions(cSimulation& sim, cRunHost& host)
     for (;;) {
         RunOneInstruction(sim, host, true);
         ServiceInterrupt(core, host);
-        if (!core.bHiddenBreakPoint() || !IsPCInProgram(sim)) {
+        if (!core.bHiddenBreakPoint() || !IsPCInProgram(sim) || (stop != nullptr && *stop)) {
             return;
         }
     }

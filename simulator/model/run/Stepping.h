@@ -2,14 +2,17 @@
 #ifndef OLVEN_SIMULATOR_STEPPING_H
 #define OLVEN_SIMULATOR_STEPPING_H
 
+#include <atomic>
+
 class cRunHost;
 class cSimulation;
 
 // The instructions of one Step: with debug information one instruction and
 // the interrupt service; without it, instructions go on while the core
 // reports a hidden breakpoint after them (the lines of a macro run as one
-// step). The caller has checked that the program has not ended.
-void StepInstructions(cSimulation& sim, cRunHost& host);
+// step), until `stop` (when given) is set. The caller has checked that the
+// program has not ended.
+void StepInstructions(cSimulation& sim, cRunHost& host, const std::atomic<bool>* stop = nullptr);
 
 // Back to address 0: the core's Reset, every variable 0.0, every register
 // cleared and marked dirty. The host's ShowReset is the caller's to call.
