@@ -138,7 +138,8 @@ bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 void cSimulatorFrame::DestroySimulationWindows()
 {
     // The focus on a viewer, its tab or a slider goes with them.
-    const bool focusGoes = HoldsFocus(GetClientWindow()) || std::any_of(pSliders.begin(), pSliders.end(), HoldsFocus);
+    const bool focusGoes =
+        HoldsFocus(GetClientWindow()) || std::any_of(pSliders.begin(), pSliders.end(), HoldsFocus);
     for (cSimRegisterViewer*& viewer : pViewers) {
         if (viewer != nullptr) {
             // Out of the notebook first: a page the notebook deletes is only

@@ -7,8 +7,8 @@
 // server closes the connection. A connection also ends when the client
 // closes it, sends something that is no variable request, or stays silent
 // for the client wait; so a silent client costs only its own connection,
-// never the others' answers. The lookup runs with gVariableLock held, so it never sees
-// a variable list that the loader or unloader is rebuilding.
+// never the others' answers. The lookup runs with gVariableLock held, so it
+// never sees a variable list that the loader or unloader is rebuilding.
 //
 // The socket file has mode 0600, so that only the same user can connect. A
 // socket file that nothing listens on is left over from an earlier run and
