@@ -28,6 +28,9 @@ protected:
         frame->SetSize(0, 0, 1300, 1000);
         frame->Show();
         frame->Raise();
+        // Without a window manager the keys may go to the window under the
+        // pointer: it rests on the toolbar's empty end.
+        wxUIActionSimulator().MouseMove(frame->ClientToScreen(wxPoint(1280, 10)));
         Wait([] { return false; }, std::chrono::milliseconds(200));
     }
 
