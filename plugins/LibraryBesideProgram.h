@@ -20,8 +20,8 @@ inline std::string HostProgramDirectory()
     return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
-// As on the original platform, the host program's folder comes before the
-// system's search (which, unlike there, would not look in it by itself).
+// The host program's folder comes first, then the system's ordinary search
+// of shared libraries, which does not look in that folder by itself.
 // Null when neither finds the library.
 inline void* OpenLibraryBesideProgram(const char* fileName)
 {

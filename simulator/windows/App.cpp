@@ -28,8 +28,7 @@ bool cOlvenSim::OnInit()
     wxInitAllImageHandlers();
     // The title shows the first argument as given, an empty one without it.
     wxString file = argc > 1 ? argv[1] : wxString();
-    cSimulatorFrame* frame = new cSimulatorFrame(
-        wxString::Format("OLVEN Simulator - %s [%s]", kSimulatorVersion, file), wxPoint(50, 50), wxSize(800, 600));
+    cSimulatorFrame* frame = new cSimulatorFrame(FrameTitle(file), wxPoint(50, 50), wxSize(800, 600));
     frame->Simulation().sProgramDir = ProgramDirectory();
     if (argc > 1) {
         frame->LoadFile(std::string(file.fn_str()));

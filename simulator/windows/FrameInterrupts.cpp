@@ -15,6 +15,7 @@
 #include "SimulatorThread.h"
 #include "ShownText.h"
 #include "ThumbnailViewer.h"
+#include "VariableGridColumns.h"
 
 #include <wx/grid.h>
 #include <wx/slider.h>
@@ -250,6 +251,6 @@ void cSimulatorFrame::UpdateVariableGrid()
         ++row;
     }
     // The digits of a value are all meaningful: the column shows them whole.
-    WidenColumnToShow(*pVariableGrid, 1, widest);
+    FitVariableColumns(*pVariableGrid, widest, true);
     pVariableGrid->EndBatch();
 }

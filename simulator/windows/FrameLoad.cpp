@@ -9,6 +9,7 @@
 #include "ShownText.h"
 #include "SimRegisterViewer.h"
 #include "ThumbnailViewer.h"
+#include "VariableGridColumns.h"
 #include "Register.h"
 #include "Variable.h"
 
@@ -24,6 +25,8 @@
 
 void cSimulatorFrame::LoadFile(const std::string& path)
 {
+    // The title names the file asked for, loaded or not.
+    SetTitle(FrameTitle(wxString(path.c_str(), wxConvFile)));
     sCurrentFile = path;
     LoadSimulation(path);
 }
@@ -80,6 +83,7 @@ void cSimulatorFrame::BuildVariableRows()
         pVariableGrid->SetCellValue(row, 1, "0.00000");
         ++row;
     }
+    FitVariableColumns(*pVariableGrid, "0.00000", false);
 }
 
 void cSimulatorFrame::BuildMixer()
@@ -133,6 +137,9 @@ bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 
 void cSimulatorFrame::DestroySimulationWindows()
 {
+    // The focus on a viewer, its tab or a slider goes with them.
+    const bool focusGoes =
+        HoldsFocus(GetClientWindow()) || std::any_of(pSliders.begin(), pSliders.end(), HoldsFocus);
     for (cSimRegisterViewer*& viewer : pViewers) {
         if (viewer != nullptr) {
             // Out of the notebook first: a page the notebook deletes is only
@@ -156,5 +163,8 @@ void cSimulatorFrame::DestroySimulationWindows()
     pSliderLabels.clear();
     if (pThumbnails != nullptr) {
         pThumbnails->ClearThumbnails();
+    }
+    if (focusGoes) {
+        FocusFirstStopOutside(nullptr);
     }
 }

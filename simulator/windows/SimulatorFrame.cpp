@@ -3,6 +3,7 @@
 #include "SimulatorThread.h"
 #include "VariableLock.h"
 #include "DisplayGlobals.h"
+#include "VariableGridColumns.h"
 
 #include "Resources.h"
 
@@ -18,6 +19,11 @@
 const char kSimulatorVersion[] = "0.7.1";
 
 cSimulatorFrame* gMainFrame = nullptr;
+
+wxString FrameTitle(const wxString& file)
+{
+    return wxString::Format("OLVEN Simulator - %s [%s]", kSimulatorVersion, file);
+}
 
 // Every scroll event of the twenty slider ids goes to one handler.
 #define OLVEN_SLIDER_EVENTS(i) EVT_COMMAND_SCROLL(kFirstSliderId + (i), cSimulatorFrame::OnSliderScroll)
@@ -41,6 +47,8 @@ wxBEGIN_EVENT_TABLE(cSimulatorFrame, wxAuiMDIParentFrame)
     EVT_TOOL(kToolTile, cSimulatorFrame::OnTile)
     EVT_TOOL(kToolDemo, cSimulatorFrame::OnDemo)
     EVT_CLOSE(cSimulatorFrame::OnClose)
+    EVT_CHAR_HOOK(cSimulatorFrame::OnCharHook)
+    EVT_NAVIGATION_KEY(cSimulatorFrame::OnNavigationKey)
     EVT_TIMER(kWalkTimerId, cSimulatorFrame::OnWalkTimer)
     OLVEN_SLIDER_EVENTS(0) OLVEN_SLIDER_EVENTS(1) OLVEN_SLIDER_EVENTS(2) OLVEN_SLIDER_EVENTS(3)
     OLVEN_SLIDER_EVENTS(4) OLVEN_SLIDER_EVENTS(5) OLVEN_SLIDER_EVENTS(6) OLVEN_SLIDER_EVENTS(7)
@@ -130,6 +138,7 @@ void cSimulatorFrame::CreateVariableGrid()
     pVariableGrid->SetColLabelValue(0, "Variable");
     pVariableGrid->SetColLabelValue(1, "Value");
     pVariableGrid->SetRowLabelSize(20);
+    ElideVariableNames(*pVariableGrid);
 }
 
 void cSimulatorFrame::ShowStatus(const char* text)

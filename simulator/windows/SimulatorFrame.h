@@ -64,6 +64,9 @@ enum eFrameId {
 
 extern const char kSimulatorVersion[];
 
+// The frame's title while `file` is the simulation asked for.
+wxString FrameTitle(const wxString& file);
+
 class cSimulatorFrame : public wxAuiMDIParentFrame, public cRunHost, public cViewerHost {
 public:
     cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size);
@@ -147,6 +150,12 @@ public:
     // The height of the toolbar band: 38 pixels, or what the toolbar needs.
     int ToolBarHeight() const;
 
+    // Keyboard focus (FrameFocus.cpp): Tab and Shift+Tab move it along the
+    // frame's stops, in both directions and round.
+    void OnCharHook(wxKeyEvent& event);
+    void OnNavigationKey(wxNavigationKeyEvent& event);
+    void MoveFocus(bool forward);
+
     bool bArmRunTo = false;
     bool bRunToOnReload = false;
     int32_t nRunToRow = 0;
@@ -229,6 +238,20 @@ private:
     // waits for this thread in a request.
     bool RegistersAtRest() const override;
     void ShowStatus(const char* text);
+
+    // A place Tab stops at: `area` holds the focus while any window inside
+    // it does; `target` is the window that takes it.
+    struct cFocusStop {
+        wxWindow* area;
+        wxWindow* target;
+    };
+    // The stops in sight, in Tab order.
+    std::vector<cFocusStop> FocusStops() const;
+    // Whether the focus is in `window` or a window inside it.
+    static bool HoldsFocus(const wxWindow* window);
+    // Gives the focus to the first stop that is not inside `going` (a window
+    // about to go; null: any stop), or to the frame when there is none.
+    void FocusFirstStopOutside(const wxWindow* going);
 
     cSimulation sim;
     int nRunSerial = 0;

@@ -168,26 +168,24 @@ TEST_F(PipeServerFixture, MoreSilentClientsThanServedAtOnceOnlyDelayTheNext)
     }
 }
 
-TEST_F(PipeServerFixture, EveryRequestOnOneConnectionIsAnswered)
+TEST_F(PipeServerFixture, OneRequestIsAnsweredThenTheConnectionClosesAtOnce)
 {
     variables.Add("gain", 2.5f);
     variables.Add("offset", -3.0f);
-    StartServer(200ms);
+    // A server that waited for further requests would keep the connection
+    // open for an hour, and the reads below would run into the client's
+    // own time-out.
+    StartServer(std::chrono::hours(1));
     int client = ConnectClient(dir.SocketPath());
     ASSERT_GE(client, 0);
-    // Two requests sent at once, then one after the answers were read.
+    // Two requests sent at once: only the first is answered.
     for (const char* name : {"gain", "offset"}) {
         cMessage request = VariableRequest("var", name);
         ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
     }
-    std::vector<cMessage> both = ExpectedAnswer(true, 2.5f);
-    std::vector<cMessage> second = ExpectedAnswer(true, -3.0f);
-    both.insert(both.end(), second.begin(), second.end());
-    EXPECT_EQ(ReceiveUntilClosed(client, 4), both);
-    EXPECT_EQ(Exchange(client, VariableRequest("var", "nope")), ExpectedAnswer(false, 2.5f));
-    // Silent after its answers: closed once the wait has passed.
-    EXPECT_TRUE(ReceiveUntilClosed(client).empty());
+    EXPECT_EQ(ReceiveUntilClosed(client), ExpectedAnswer(true, 2.5f));
     close(client);
+    EXPECT_EQ(Query(dir.SocketPath(), VariableRequest("var", "offset")), ExpectedAnswer(true, -3.0f));
 }
 
 TEST_F(PipeServerFixture, StopReturnsWhileAClientIsSilent)

@@ -114,9 +114,9 @@ void FrameTest::CompileAndLoad(const std::string& name, const std::string& body,
     ASSERT_TRUE(frame->Simulation().IsLoaded());
 }
 
-bool FrameTest::PumpUntil(const std::function<bool()>& done)
+bool FrameTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/modalhook.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ protected:
     // Writes name.ovs and compiles it.
     std::string CompileScript(const std::string& name, const std::string& text);
 
-    // Pumps the GUI thread's events until `done` holds or 20 s have passed.
-    bool PumpUntil(const std::function<bool()>& done);
+    // Pumps the GUI thread's events until `done` holds or `limit` has
+    // passed.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Until the worker's end notice has been handled.
     bool WaitForRunEnd();
 

@@ -183,6 +183,7 @@ TEST_F(FrameTest, OpenLoadsTheFileChosenInTheDialog)
     EXPECT_TRUE(frame->Simulation().IsLoaded());
     EXPECT_EQ(frame->sCurrentFile, path);
     EXPECT_EQ(frame->pSliders.size(), 2u);
+    EXPECT_EQ(frame->GetTitle(), "OLVEN Simulator - 0.7.1 [" + path + "]") << "the title names the new file";
 }
 
 // Asks the frame's variable server for `name` as another program would.

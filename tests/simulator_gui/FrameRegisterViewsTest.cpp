@@ -3,6 +3,7 @@
 // pictures follow a step; a reload gives viewers of the new registers.
 #include "FrameFixture.h"
 
+#include "ArrayPanel.h"
 #include "DisplayGlobals.h"
 #include "Register.h"
 #include "SimRegisterViewer.h"
@@ -87,4 +88,19 @@ TEST_F(FrameTest, AFirstViewerKeepsTheNumericOriginAndAViewerMadeAgainResetsIt)
     EXPECT_EQ(wxPoint(nNumericOriginX, nNumericOriginY), wxPoint(0, 0)) << "a new load";
     frame->ShowRegisterViewer(2);
     EXPECT_EQ(frame->pViewers[2]->GetTitle(), "Register - 'r2'");
+}
+
+// With Numeric View on, a viewer paints numbers from its first paint, be it
+// opened by a thumbnail or by the program.
+TEST_F(FrameTest, ANewViewerTakesTheNumericViewAtOnce)
+{
+    CompileAndLoad("numeric", RegistersScript(2, 8, 8));
+    Press(kToolNumericView);
+    ASSERT_TRUE(bNumericView);
+    ClickThumbnail(0);
+    frame->ServeInterrupt(ShowRegister, 1);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(frame->pViewers[i], nullptr) << i;
+        EXPECT_TRUE(frame->pViewers[i]->pPanel->bNumeric) << "viewer " << i;
+    }
 }

@@ -87,3 +87,32 @@ TEST_F(FrameTest, TheValueColumnShowsTheLongestValueWhole)
     frame->UpdateVariableGrid();
     EXPECT_EQ(frame->pVariableGrid->GetColSize(1), widened);
 }
+
+TEST_F(FrameTest, TheGridFitsItsColumnsToItsPanelAndCutsNamesNotValues)
+{
+    frame->SetClientSize(1300, 900);
+    wxSizeEvent size(frame->GetSize());
+    frame->ProcessWindowEvent(size);
+    CompileAndLoad("fitted", "a_variable_with_a_rather_long_name = 1\nb = 2\nend\n");
+    wxGrid& grid = *frame->pVariableGrid;
+    frame->Simulation().pVariables[0]->value = 34880000.0f;
+    frame->Simulation().pVariables[1]->value = -12.5f;
+    frame->UpdateVariableGrid();
+    ASSERT_EQ(GridCell(0, 1), "34880000.000000");
+
+    EXPECT_EQ(frame->pGridPanel->GetSize(), wxSize(200, 300)) << "the panel keeps its place";
+    EXPECT_EQ(grid.GetSize(), wxSize(200, 300));
+    const int width = grid.GetGridWindow()->GetClientSize().x;
+    EXPECT_LE(grid.GetColSize(0) + grid.GetColSize(1), width) << "no sideways scrolling";
+    EXPECT_GE(grid.GetColSize(0) + grid.GetColSize(1), width - 1) << "the columns fill the grid";
+    wxClientDC dc(grid.GetGridWindow());
+    dc.SetFont(grid.GetDefaultCellFont());
+    EXPECT_GT(grid.GetColSize(1), dc.GetTextExtent("34880000.000000").x) << "the value shows whole";
+    EXPECT_LT(grid.GetColSize(0), dc.GetTextExtent("a_variable_with_a_rather_long_name").x);
+    const wxGridCellAttrPtr names(grid.GetTable()->GetAttr(0, 0, wxGridCellAttr::Any));
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->GetFitMode().GetEllipsizeMode(), wxELLIPSIZE_END)
+        << "a name that does not fit ends in ...";
+    EXPECT_EQ(GridCell(0, 0), "a_variable_with_a_rather_long_name") << "the cell keeps the whole name";
+    SaveScreenshot("frame_variable_grid.png");
+}

@@ -307,6 +307,37 @@ TEST_F(ListingThumbnailColumn, ClearRemovesEverythingAndLaterUpdatesDoNothing)
     EXPECT_EQ(viewer->ButtonRect(0).GetTop(), 3) << "the column starts at the top again";
 }
 
+TEST_F(ListingThumbnailColumn, ALongCaptionIsCutAndThePicturesStayCentredInTheColumn)
+{
+    viewer->SetSize(frame->GetClientSize());
+    AddRegister(150, 40, *wxRED, "short");
+    AddRegister(150, 40, *wxGREEN, "a_register_with_a_name_far_longer_than_the_column_is_wide");
+    const int width = viewer->GetClientSize().x;
+    EXPECT_LE(viewer->GetVirtualSize().x, width) << "no sideways scrolling";
+    for (size_t i = 0; i < 2; ++i) {
+        const wxRect button = viewer->ButtonRect(i);
+        const wxRect caption = viewer->CaptionRect(i);
+        EXPECT_NEAR(button.x + button.width / 2, width / 2, 1) << i;
+        EXPECT_GE(caption.x, 0) << i;
+        EXPECT_LE(caption.GetRight(), width) << i;
+    }
+    const wxImage shown = CaptureWindow(viewer).ConvertToImage();
+    EXPECT_TRUE(SaveScreenshot(viewer, "thumbnails_long_caption"));
+    // Every picture is whole in the window: its left and right columns of
+    // pixels are its colour.
+    for (size_t i = 0; i < 2; ++i) {
+        const wxRect button = viewer->ButtonRect(i);
+        const wxRect picture = button.Deflate((button.width - 150) / 2, (button.height - 40) / 2);
+        const wxColour colour = i == 0 ? *wxRED : *wxGREEN;
+        for (int x : {picture.GetLeft(), picture.GetRight()}) {
+            const int y = picture.GetTop() + picture.height / 2;
+            ASSERT_TRUE(x >= 0 && x < shown.GetWidth()) << "thumbnail " << i << " cut off at x " << x;
+            EXPECT_EQ(colour, wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)))
+                << "thumbnail " << i << " at x " << x;
+        }
+    }
+}
+
 wxImage Ramp(int width, int height)
 {
     wxImage image(width, height);

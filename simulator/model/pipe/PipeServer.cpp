@@ -57,6 +57,20 @@ bool RemoveStaleSocket(const std::string& path, const sockaddr_un& address)
     return refused && unlink(path.c_str()) == 0;
 }
 
+// Closing a socket that still holds unread messages resets the connection,
+// and the client would lose the answer queued for it: whatever it sent
+// beyond its one request is read and dropped first. The messages are bounded
+// by the socket's buffer; a client that keeps sending loses only its own
+// answer.
+void CloseAnswered(int client)
+{
+    const int kMostDropped = 1024;
+    char dropped[1];
+    for (int i = 0; i < kMostDropped && recv(client, dropped, sizeof dropped, MSG_DONTWAIT | MSG_TRUNC) > 0; ++i) {
+    }
+    close(client);
+}
+
 bool IsTransientAcceptError(int error)
 {
     return error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM;
@@ -184,10 +198,11 @@ void cPipeServer::PipeServerThread()
             if (waits[i + 2].revents == 0) {
                 continue;
             }
+            // One request per connection: once it is answered (or fails)
+            // the connection ends, so a client that reads until the close
+            // has its answer at once.
             if (ServeRequest(connections[i].fd)) {
-                connections[i].deadline = cClock::now() + clientWait;
-            } else {
-                close(connections[i].fd);
+                CloseAnswered(connections[i].fd);
                 connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
@@ -223,11 +238,11 @@ bool cPipeServer::ServeRequest(int client)
     // MSG_TRUNC reports a longer message's full length, which fails the read.
     ssize_t got = recv(client, &request, sizeof request, MSG_TRUNC | MSG_DONTWAIT);
     if (got < 0) {
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     }
     // Zero is the client's close (or an empty message, a failed read too).
     if (got == 0 || static_cast<size_t>(got) > sizeof request || !IsVariableRequest(request)) {
-        return false;
+        return true;
     }
     std::string name = RequestedName(request);
     cPipeAnswer answer;
@@ -237,11 +252,13 @@ bool cPipeServer::ServeRequest(int client)
     }
     cPipeReply reply;
     reply.found = answer.bFound ? 1 : 0;
-    // A client that went away, or leaves its answers unread until its queue
-    // is full, loses its connection; nobody else waits for it.
-    return send(client, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof reply) &&
-           send(client, &answer.value, kPipeValueSize, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-               static_cast<ssize_t>(kPipeValueSize);
+    // The answer goes into the client's queue without waiting: a client
+    // that went away or does not read never holds the server. Messages
+    // queued before the close still reach the client.
+    if (send(client, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof reply)) {
+        send(client, &answer.value, kPipeValueSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    return true;
 }
 
 std::string DefaultPipePath()

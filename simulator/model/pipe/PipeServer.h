@@ -2,13 +2,13 @@
 //
 // The pipe is a Unix domain socket of type SOCK_SEQPACKET, so each request,
 // reply and value is one message. One thread serves every connected client
-// side by side, polling them together: each request is answered (see
-// PipeProtocol.h) as soon as it arrives, and a client may send further
-// requests on the same connection. A connection ends when the client closes
-// it, sends something that is no variable request, or stays silent for the
-// client wait; so a silent client costs only its own connection, never the
-// others' answers. The lookup runs with gVariableLock held, so it never sees
-// a variable list that the loader or unloader is rebuilding.
+// side by side, polling them together: a connection carries one request,
+// which is answered (see PipeProtocol.h) as soon as it arrives, and then the
+// server closes the connection. A connection also ends when the client
+// closes it, sends something that is no variable request, or stays silent
+// for the client wait; so a silent client costs only its own connection,
+// never the others' answers. The lookup runs with gVariableLock held, so it
+// never sees a variable list that the loader or unloader is rebuilding.
 //
 // The socket file has mode 0600, so that only the same user can connect. A
 // socket file that nothing listens on is left over from an earlier run and
@@ -27,8 +27,8 @@
 
 class cPipeServer {
 public:
-    // How long a connection may stay silent, before its first request or
-    // between two, before the server closes it.
+    // How long a connection may stay silent before its request; the server
+    // closes it then.
     static constexpr std::chrono::milliseconds kClientWait{3000};
     // Connections served at once; later clients wait in the listen queue
     // until one of these ends.
@@ -62,9 +62,9 @@ private:
     void PipeServerThread();
     // Takes the waiting clients in, up to kMaxClients connections.
     void AcceptClients(std::vector<cConnection>& connections);
-    // Answers the request waiting on the connection; false when the
-    // connection is to end (closed by the client, a failed read, no
-    // variable request, or a client that does not take its answers).
+    // Answers the request waiting on the connection. True when the
+    // connection is done with: answered, closed by the client, a failed
+    // read or no variable request; false when nothing has arrived yet.
     bool ServeRequest(int client);
     bool IsStopRequestedWithin(int timeoutMs) const;
 

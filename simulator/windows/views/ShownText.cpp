@@ -1,7 +1,5 @@
 #include "ShownText.h"
 
-#include <wx/dcclient.h>
-#include <wx/grid.h>
 // The generic box builds on the declarations of the toolkit's box.
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
@@ -18,18 +16,6 @@ wxString ShownText(const wxString& text, size_t characters, size_t lines)
         }
     }
     return text;
-}
-
-void WidenColumnToShow(wxGrid& grid, int column, const wxString& text)
-{
-    // Room for the cell's own margins on either side of the text.
-    const int kCellMargins = 8;
-    wxClientDC dc(grid.GetGridWindow());
-    dc.SetFont(grid.GetDefaultCellFont());
-    const int needed = dc.GetTextExtent(text).x + kCellMargins;
-    if (needed > grid.GetColSize(column)) {
-        grid.SetColSize(column, needed);
-    }
 }
 
 void ShowInformationBox(const wxString& text, const wxString& caption, long icon)

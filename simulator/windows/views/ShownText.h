@@ -1,16 +1,13 @@
 // What a message box or a grid cell shows of a text that can be of any
 // length (a script's string, a variable's name): the text itself up to a
 // bound, else its beginning followed by "...". Drawing a text of megabytes
-// would hold the window for minutes; the records keep the whole text. A grid
-// column grows to show its texts whole up to that bound.
+// would hold the window for minutes; the records keep the whole text.
 #ifndef OLVEN_SIMULATOR_VIEWS_SHOWNTEXT_H
 #define OLVEN_SIMULATOR_VIEWS_SHOWNTEXT_H
 
 #include <wx/string.h>
 
 #include <cstddef>
-
-class wxGrid;
 
 // A box shows at most this many characters in at most this many lines.
 constexpr size_t kBoxTextCharacters = 2000;
@@ -23,10 +20,6 @@ extern const char kCutMarker[];
 // The text cut after `characters` characters or before line `lines` + 1,
 // whichever comes first, with kCutMarker added where it was cut.
 wxString ShownText(const wxString& text, size_t characters, size_t lines = static_cast<size_t>(-1));
-
-// Widens the grid's column, when needed, so that a cell holding `text` in
-// the grid's cell font shows it whole. Columns never narrow.
-void WidenColumnToShow(wxGrid& grid, int column, const wxString& text);
 
 // An information box without a parent and with an OK button, waiting until
 // it is closed. The caption is always shown as the title, also the one that

@@ -47,6 +47,9 @@ bool cSimBaseChildFrame::Show(bool show)
     wxAuiNotebook* notebook = GetMDIParentFrame()->GetNotebook();
     if (show) {
         notebook->AddPage(this, GetTitle(), false);
+        // A hidden viewer draws nothing; shown, it starts from the register
+        // and the display modes as they are now.
+        UpdateView();
     } else {
         notebook->RemovePage(static_cast<size_t>(notebook->GetPageIndex(this)));
         wxWindow::Show(false);

@@ -1,5 +1,6 @@
 #include "ThumbnailViewer.h"
 
+#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/renderer.h>
@@ -53,6 +54,7 @@ wxBEGIN_EVENT_TABLE(cThumbnailViewer, wxScrolledWindow)
     EVT_KEY_DOWN(cThumbnailViewer::OnKeyDown)
     EVT_SET_FOCUS(cThumbnailViewer::OnFocusChange)
     EVT_KILL_FOCUS(cThumbnailViewer::OnFocusChange)
+    EVT_SIZE(cThumbnailViewer::OnSize)
 wxEND_EVENT_TABLE()
 
 cThumbnailViewer::cThumbnailViewer(wxWindow* parent, ShowRegisterViewerFn showViewer)
@@ -78,8 +80,9 @@ void cThumbnailViewer::AddThumbnail(wxImage* image, wxString caption, int index)
     thumbnail->nHeight = kBorder + thumbnail->buttonSize.y + 2 * kBorder + thumbnail->captionSize.y + kBorder
         + kLineHeight + kBorder;
     nContentHeight += thumbnail->nHeight;
-    nContentWidth = std::max(nContentWidth,
-                             std::max(thumbnail->buttonSize.x, thumbnail->captionSize.x) + 2 * kBorder);
+    // Captions take no part: one that does not fit is cut, and never
+    // widens the column past its window.
+    nContentWidth = std::max(nContentWidth, thumbnail->buttonSize.x + 2 * kBorder);
     thumbnails.push_back(std::move(thumbnail));
     if (nOpenBatches == 0) {
         FitToThumbnails();
@@ -126,10 +129,15 @@ void cThumbnailViewer::Update()
     Refresh();
 }
 
+int cThumbnailViewer::LayoutWidth() const
+{
+    return std::max(nContentWidth, GetClientSize().x);
+}
+
 wxRect cThumbnailViewer::ButtonRect(size_t position) const
 {
     const cThumbnail& thumbnail = *thumbnails.at(position);
-    return wxRect(wxPoint((nContentWidth - thumbnail.buttonSize.x) / 2, thumbnail.nTop + kBorder),
+    return wxRect(wxPoint((LayoutWidth() - thumbnail.buttonSize.x) / 2, thumbnail.nTop + kBorder),
                   thumbnail.buttonSize);
 }
 
@@ -137,7 +145,8 @@ wxRect cThumbnailViewer::CaptionRect(size_t position) const
 {
     const cThumbnail& thumbnail = *thumbnails.at(position);
     const int top = thumbnail.nTop + kBorder + thumbnail.buttonSize.y + 2 * kBorder;
-    return wxRect(wxPoint((nContentWidth - thumbnail.captionSize.x) / 2, top), thumbnail.captionSize);
+    const int width = std::min(thumbnail.captionSize.x, std::max(0, LayoutWidth() - 2 * kBorder));
+    return wxRect(wxPoint((LayoutWidth() - width) / 2, top), wxSize(width, thumbnail.captionSize.y));
 }
 
 int cThumbnailViewer::ThumbnailAt(wxPoint point) const
@@ -186,9 +195,13 @@ void cThumbnailViewer::OnDraw(wxDC& dc)
         const wxSize picture = thumbnail.pBitmap->GetSize();
         dc.DrawBitmap(*thumbnail.pBitmap, button.x + (button.width - picture.x) / 2,
                       button.y + (button.height - picture.y) / 2, false);
-        dc.DrawText(thumbnail.sCaption, CaptionRect(static_cast<size_t>(position)).GetPosition());
+        const wxRect caption = CaptionRect(static_cast<size_t>(position));
+        const wxString shown = caption.width < thumbnail.captionSize.x
+            ? wxControl::Ellipsize(thumbnail.sCaption, dc, wxELLIPSIZE_END, caption.width)
+            : thumbnail.sCaption;
+        dc.DrawText(shown, caption.GetPosition());
         const int line = thumbnail.nTop + thumbnail.nHeight - kBorder - kLineHeight;
-        dc.DrawLine(0, line, nContentWidth, line);
+        dc.DrawLine(0, line, LayoutWidth(), line);
     }
 }
 
@@ -290,6 +303,13 @@ void cThumbnailViewer::OnFocusChange(wxFocusEvent& event)
 {
     bFocused = event.GetEventType() == wxEVT_SET_FOCUS;
     RefreshThumbnail(nCurrent);
+    event.Skip();
+}
+
+void cThumbnailViewer::OnSize(wxSizeEvent& event)
+{
+    // The entries are centred in the window's width.
+    Refresh();
     event.Skip();
 }
 

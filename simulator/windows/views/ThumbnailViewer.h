@@ -53,7 +53,7 @@ public:
     int nIndex = 0;
 
     // The entry's band of the column: button, caption and line, top to
-    // bottom, and the widths they are centred in.
+    // bottom, and the sizes of the button and of the whole caption.
     int nTop = 0;
     int nHeight = 0;
     wxSize buttonSize;
@@ -94,7 +94,9 @@ public:
     const std::vector<std::unique_ptr<cThumbnail>>& GetThumbnails() const { return thumbnails; }
 
     // Where thumbnail `position` (its place in the column) draws its button
-    // and its caption, in the column's unscrolled coordinates.
+    // and its caption, in the column's unscrolled coordinates. Both are
+    // centred in the window's width; a caption wider than that is cut to
+    // it, ending in "...".
     wxRect ButtonRect(size_t position) const;
     wxRect CaptionRect(size_t position) const;
 
@@ -105,9 +107,13 @@ public:
     void OnDraw(wxDC& dc) override;
 
 private:
-    // The scrolled area follows the contents: as wide as the widest entry,
+    // The scrolled area follows the contents: as wide as the widest button,
     // as high as all of them.
     void FitToThumbnails();
+    // The width the entries are centred in: the window's, or the widest
+    // button's where that is wider.
+    int LayoutWidth() const;
+    void OnSize(wxSizeEvent& event);
 
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
