@@ -13,8 +13,14 @@
 #include <vector>
 
 // Sizes too large to allocate must come back as a failed open, also under
-// AddressSanitizer, whose allocator would otherwise stop the program.
+// AddressSanitizer and ThreadSanitizer, whose allocators would otherwise stop
+// the program.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }
