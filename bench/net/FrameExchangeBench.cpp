@@ -7,18 +7,10 @@
 // through the relay / plain TCP), from the medians of the rounds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
-#include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "LoopbackPeers.h"
 #include "QnetClient.h"
 #include "RelayServer.h"
 
@@ -36,80 +28,10 @@ std::vector<std::uint8_t> Frame() {
   return frame;
 }
 
-// Runs body in a child process, which ends when body returns.
-template <typename Body>
-pid_t Fork(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    body();
-    ::_exit(0);
-  }
-  return pid;
-}
-
-void Reap(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-}
-
-// ---- plain TCP ---------------------------------------------------------------
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::recv(fd, data, size, 0);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A blocking loopback connection with Nagle off, as QClient has it, whose
-// far end a child process answers: an acknowledgement for every frame,
-// until the connection closes.
+// Frames to a child process that acknowledges each with 4 bytes.
 struct PlainLink {
-  int sender = -1;
-  pid_t answerer = -1;
-  PlainLink() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    sender = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int receiver = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
-    const int on = 1;
-    ::setsockopt(sender, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ::setsockopt(receiver, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    answerer = Fork([&] {
-      ::close(sender);
-      std::vector<std::uint8_t> buffer(kFrameBytes);
-      const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
-      while (ReadAll(receiver, buffer.data(), buffer.size()) && WriteAll(receiver, ack, kAckBytes)) {
-      }
-    });
-    ::close(receiver);
-  }
-  ~PlainLink() {
-    ::close(sender);
-    Reap(answerer);
-  }
+  loopback::PlainEcho echo{kFrameBytes, kAckBytes};
+  int sender = echo.Socket();
 };
 
 double PlainFramesPerSecond(PlainLink& link, int inFlight, int frames) {
@@ -118,10 +40,10 @@ double PlainFramesPerSecond(PlainLink& link, int inFlight, int frames) {
   const auto start = Clock::now();
   int acked = 0;
   for (int sent = 0; sent < frames; ++sent) {
-    if (sent - acked == inFlight && ReadAll(link.sender, ack, kAckBytes)) ++acked;
-    WriteAll(link.sender, frame.data(), frame.size());
+    if (sent - acked == inFlight && loopback::ReadAll(link.sender, ack, kAckBytes)) ++acked;
+    loopback::WriteAll(link.sender, frame.data(), frame.size());
   }
-  while (acked < frames && ReadAll(link.sender, ack, kAckBytes)) ++acked;
+  while (acked < frames && loopback::ReadAll(link.sender, ack, kAckBytes)) ++acked;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return frames / seconds;
 }
@@ -149,9 +71,9 @@ struct RelayLink {
     std::string error;
     if (!relay.Start(error)) return;
     // Stop, called here, ends the child's loop: they share the wake-up pipe.
-    relayProcess = Fork([&] { relay.Run(); });
+    relayProcess = loopback::Fork([&] { relay.Run(); });
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
-    answerer = Fork([&] {
+    answerer = loopback::Fork([&] {
       qnet::QnetClient receiver;
       if (receiver.Connect(address, "receiver") != qnet::kConnected) return;
       std::vector<std::uint8_t> buffer(kFrameBytes);
@@ -167,7 +89,7 @@ struct RelayLink {
   }
   ~RelayLink() {
     sender.Disconnect();
-    Reap(answerer);
+    loopback::Reap(answerer);
     relay.Stop();
     if (relayProcess > 0) ::waitpid(relayProcess, nullptr, 0);
   }
@@ -185,11 +107,6 @@ double RelayFramesPerSecond(RelayLink& link, int inFlight, int frames) {
   while (acked < frames && Receive(link.sender, "receiver", ack)) ++acked;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return frames / seconds;
-}
-
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_FrameExchange(benchmark::State& state) {
@@ -213,8 +130,8 @@ void BM_FrameExchange(benchmark::State& state) {
   }
   // Medians: a round that the machine's other work held up says nothing
   // about either connection.
-  const double plainRound = Median(plainSeconds);
-  const double relayRound = Median(relaySeconds);
+  const double plainRound = loopback::Median(plainSeconds);
+  const double relayRound = loopback::Median(relaySeconds);
   state.counters["plain_fps"] = kFramesPerRound / plainRound;
   state.counters["qclient_fps"] = kFramesPerRound / relayRound;
   state.counters["ratio"] = plainRound / relayRound;

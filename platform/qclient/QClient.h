@@ -17,19 +17,25 @@
 extern "C" {
 #endif
 
+/* The largest packet that travels: 16 MiB. */
+#define QCLIENT_MAX_PACKET_SIZE 16777216
+
 /* Connect(address, name, unused, unused): address is the relay's
  * "host:port" text, name this client's name (1 to 64 bytes). Closes an
  * earlier connection first. 0 when connected; 1 for unusable arguments,
  * 2 when no relay answered, 3 when the relay refused the name. */
 typedef int (*QClientConnectProc)(const void* address, const void* name, const void* unused3,
                                   const void* unused4);
-/* Moves what has arrived into the per-peer queues, waiting up to ms
- * milliseconds for a whole packet (and sleeping that long while not
- * connected). A caller that polls again right after polls that found
- * nothing is waiting for a packet: then each poll waits up to 20 ms, and
- * still returns as soon as one arrives. What has arrived and not been read
- * is bounded (32 MiB, bookkeeping included); past that nothing more is
- * taken in, and the relay holds the senders back, until packets are read. */
+/* Moves what has arrived into the per-peer queues. When the caller waits
+ * for something to arrive, that is when its last call took nothing (a
+ * CheckForClient or CountClientPackets, or a ReadPacketFromClient or
+ * GetNextRequest that found nothing), it also waits up to ms milliseconds
+ * for a whole packet or request, and returns as soon as one arrives; it
+ * sleeps that long while not connected. Otherwise it returns as soon as what
+ * has arrived is taken in, so that packets already there cost no wait. What
+ * has arrived and not been read is bounded (32 MiB, bookkeeping included);
+ * past that nothing more is taken in, and the relay holds the senders back,
+ * until packets are read. */
 typedef void (*QClientPollNetworkProc)(int32_t ms);
 /* True when a packet from peer is waiting. */
 typedef bool (*QClientCheckForClientProc)(const void* peer);
@@ -39,7 +45,8 @@ typedef bool (*QClientCheckForClientProc)(const void* peer);
 typedef bool (*QClientReadPacketFromClientProc)(const void* peer, void* buffer, int32_t* length);
 /* Sends one packet of length bytes to peer; returns when it is written,
  * waiting as long as the relay holds this sender back. Every packet
- * travels reliably and in order, whatever mode says. */
+ * travels reliably and in order, whatever mode says. A packet of more than
+ * QCLIENT_MAX_PACKET_SIZE bytes is not sent. */
 typedef void (*QClientSendPacketToProc)(const void* packet, int32_t length, int32_t mode,
                                         const void* peer);
 /* Drops every waiting packet and request. */
@@ -52,10 +59,10 @@ typedef void (*QClientRequestDataFromProc)(const void* peer);
 /* Copies the name of the oldest client that asked for data into buffer
  * (NUL-terminated, cut to length - 1 bytes); false when none asked. */
 typedef bool (*QClientGetNextRequestProc)(char* buffer, int32_t length);
-/* While raised (non-zero), every wait inside the calls above ends within a
- * twentieth of a second, and a send that has not yet started is not made;
- * 0 lets them wait again. */
-typedef void (*QClientInterruptWaitsProc)(int32_t raised);
+/* Ends, within a twentieth of a second, the waits of the calls above that
+ * are in progress, a send held back by the relay included; calls made after
+ * it wait as usual. */
+typedef void (*QClientInterruptWaitsProc)(void);
 
 #if defined(QCLIENT_BUILDING_LIBRARY)
 #define QCLIENT_API __attribute__((visibility("default")))
@@ -70,7 +77,7 @@ void QCLIENT_API Disconnect(void);
 int32_t QCLIENT_API CountClientPackets(const void* peer);
 void QCLIENT_API RequestDataFrom(const void* peer);
 bool QCLIENT_API GetNextRequest(char* buffer, int32_t length);
-void QCLIENT_API InterruptWaits(int32_t raised);
+void QCLIENT_API InterruptWaits(void);
 #endif
 
 #ifdef __cplusplus

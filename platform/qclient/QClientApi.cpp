@@ -10,9 +10,22 @@
 
 namespace {
 
+static_assert(QCLIENT_MAX_PACKET_SIZE == qnet::kMaxPacketSize, "the largest packet, as QClient.h states it");
+
 qnet::QnetClient& Client() {
   static qnet::QnetClient client;
   return client;
+}
+
+// Whether the caller waits for something to arrive: its last call took
+// nothing. Written and read by the one caller, in the calls below.
+bool gCallerWaits = false;
+
+// Notes what a call found and hands its result back.
+template <typename Result>
+Result Looked(Result result, bool tookSomething) {
+  gCallerWaits = !tookSomething;
+  return result;
 }
 
 // A name given as a C text; reads no further than one byte past the
@@ -36,47 +49,63 @@ std::string AddressFrom(const void* text) {
 extern "C" {
 
 int Connect(const void* address, const void* name, const void*, const void*) {
+  gCallerWaits = false;
   return Client().Connect(AddressFrom(address), NameFrom(name));
 }
 
-void PollNetwork(int32_t ms) { Client().Poll(ms); }
+void PollNetwork(int32_t ms) {
+  // Only a caller that found nothing is kept waiting: one that polls before
+  // it reads, or between the packets it takes, gets on at once.
+  Client().Poll(gCallerWaits ? ms : 0);
+  gCallerWaits = false;
+}
 
-bool CheckForClient(const void* peer) { return Client().CountPackets(NameFrom(peer)) > 0; }
+bool CheckForClient(const void* peer) { return Looked(Client().CountPackets(NameFrom(peer)) > 0, false); }
 
 bool ReadPacketFromClient(const void* peer, void* buffer, int32_t* length) {
-  if (length == nullptr) return false;
+  if (length == nullptr) return Looked(false, false);
   const std::size_t capacity = buffer == nullptr ? 0 : static_cast<std::size_t>(std::max(*length, 0));
   std::size_t size = 0;
-  if (!Client().TakePacket(NameFrom(peer), buffer, capacity, size)) return false;
+  if (!Client().TakePacket(NameFrom(peer), buffer, capacity, size)) return Looked(false, false);
   *length = static_cast<int32_t>(size);  // packets never exceed qnet::kMaxPacketSize
-  return true;
+  return Looked(true, true);
 }
 
 void SendPacketTo(const void* packet, int32_t length, int32_t, const void* peer) {
+  gCallerWaits = false;
   if (length < 0) return;
   Client().Send(NameFrom(peer), packet, static_cast<std::size_t>(length));
 }
 
-void ClearAllPackets(void) { Client().ClearPackets(); }
-
-void Disconnect(void) { Client().Disconnect(); }
-
-int32_t CountClientPackets(const void* peer) {
-  return static_cast<int32_t>(Client().CountPackets(NameFrom(peer)));
+void ClearAllPackets(void) {
+  gCallerWaits = false;
+  Client().ClearPackets();
 }
 
-void RequestDataFrom(const void* peer) { Client().SendRequest(NameFrom(peer)); }
+void Disconnect(void) {
+  gCallerWaits = false;
+  Client().Disconnect();
+}
+
+int32_t CountClientPackets(const void* peer) {
+  return Looked(static_cast<int32_t>(Client().CountPackets(NameFrom(peer))), false);
+}
+
+void RequestDataFrom(const void* peer) {
+  gCallerWaits = false;
+  Client().SendRequest(NameFrom(peer));
+}
 
 bool GetNextRequest(char* buffer, int32_t length) {
-  if (buffer == nullptr || length <= 0) return false;
+  if (buffer == nullptr || length <= 0) return Looked(false, false);
   std::string peer;
-  if (!Client().TakeRequest(peer)) return false;
+  if (!Client().TakeRequest(peer)) return Looked(false, false);
   const std::size_t copied = std::min(peer.size(), static_cast<std::size_t>(length - 1));
   std::memcpy(buffer, peer.data(), copied);
   buffer[copied] = '\0';
-  return true;
+  return Looked(true, true);
 }
 
-void InterruptWaits(int32_t raised) { Client().InterruptWaits(raised != 0); }
+void InterruptWaits(void) { Client().InterruptWaits(); }
 
 }  // extern "C"

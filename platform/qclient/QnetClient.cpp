@@ -35,15 +35,16 @@ bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 QnetClient::~QnetClient() { Disconnect(); }
 
 ConnectResult QnetClient::Connect(const std::string& address, const std::string& name) {
+  const StopMark call = BeginCall();
   Disconnect();
   HostPort target;
   if (!IsValidName(name) || !SplitHostPort(address, target)) return kInvalidArguments;
-  fd_ = ConnectTo(target, kConnectTimeoutMs, interrupted_);
+  fd_ = ConnectTo(target, kConnectTimeoutMs, call);
   if (fd_ < 0) return kUnreachable;
   inbox_ = PacketInbox(kMaxQueuedBytes);
   stagedBegin_ = stagedEnd_ = 0;
   lowWater_ = 1;
-  if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs)) {
+  if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs, call)) {
     Disconnect();
     return kNotAccepted;
   }
@@ -67,57 +68,49 @@ void QnetClient::Disconnect() {
   CloseSocket(fd_);
 }
 
-bool QnetClient::AwaitGreeting(int timeoutMs) {
+bool QnetClient::AwaitGreeting(int timeoutMs, const StopMark& call) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const bool open = Pump();
     if (inbox_.GreetingSeen() != PacketInbox::Greeting::None)
       return inbox_.GreetingSeen() == PacketInbox::Greeting::Welcome;
-    if (!open || WaitFor(fd_, POLLIN, MillisecondsUntil(deadline), interrupted_) == 0) return false;
+    if (!open || WaitFor(fd_, POLLIN, MillisecondsUntil(deadline), call) == 0) return false;
   }
 }
 
 void QnetClient::Poll(int timeoutMs) {
+  const StopMark call = BeginCall();
   timeoutMs = std::max(timeoutMs, 0);
   if (!IsConnected()) {
     // Callers poll in a loop while they wait for a packet; without a
     // connection the wait must still pass time instead of spinning.
-    SleepFor(timeoutMs, interrupted_);
+    SleepFor(timeoutMs, call);
     return;
   }
   {
     std::unique_lock<std::mutex> lock(send_.mutex);
-    if (!send_.underWay && !DrainLeftover(lock, false)) {
+    if (!send_.underWay && !DrainLeftover(lock, false, call)) {
       lock.unlock();
       Disconnect();
       return;
     }
   }
   const std::uint64_t before = inbox_.Arrivals();
-  const auto start = std::chrono::steady_clock::now();
-  // A caller that polls again at once after an empty poll is waiting for a
-  // packet: after a few such polls each one waits longer, so that the wait
-  // wakes the processor tens of times a second, not a thousand. Whatever
-  // arrives still ends the wait at once.
-  idlePolls_ = start - lastEmptyPoll_ < std::chrono::milliseconds(kIdleGapMs) ? idlePolls_ + 1 : 0;
-  if (idlePolls_ >= kIdlePollsBeforeLongWaits) timeoutMs = std::max(timeoutMs, kLongWaitMs);
-  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (!Pump()) {
       Disconnect();
       return;
     }
     const int left = MillisecondsUntil(deadline);
-    if (inbox_.Arrivals() != before) idlePolls_ = 0;
-    if (inbox_.Arrivals() != before || left == 0 || interrupted_.load()) break;
+    if (inbox_.Arrivals() != before || left == 0 || call.Passed()) break;
     if (inbox_.Full()) {
       // Nothing more can be taken in until the caller takes packets.
-      SleepFor(left, interrupted_);
+      SleepFor(left, call);
       break;
     }
-    if (WaitFor(fd_, POLLIN, left, interrupted_) == 0) break;
+    if (WaitFor(fd_, POLLIN, left, call) == 0) break;
   }
-  if (inbox_.Arrivals() == before) lastEmptyPoll_ = std::chrono::steady_clock::now();
 }
 
 bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size) {
@@ -130,14 +123,15 @@ bool QnetClient::SendRequest(const std::string& peer) {
 }
 
 bool QnetClient::Write(MessageType type, std::string_view name, const void* payload, std::size_t size) {
-  if (!IsConnected() || interrupted_.load()) return false;
+  const StopMark call = BeginCall();
+  if (!IsConnected()) return false;
   std::uint8_t header[kMaxHeaderSize];
   const std::size_t headerSize = EncodeHeader(header, type, name, size);
   const std::size_t total = headerSize + size;
 
   std::unique_lock<std::mutex> lock(send_.mutex);
-  if (!DrainLeftover(lock, true)) {
-    const bool lost = !interrupted_.load();
+  if (!DrainLeftover(lock, true, call)) {
+    const bool lost = !call.Passed();
     lock.unlock();
     if (lost) Disconnect();
     return false;
@@ -156,7 +150,7 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
       failed = true;
       break;
     }
-    if (interrupted_.load()) {
+    if (call.Passed()) {
       // The message has begun on the wire: its end must follow before
       // anything else, so it waits for the next write.
       if (done > 0) {
@@ -171,7 +165,7 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
       break;
     }
     lock.unlock();
-    const bool alive = AwaitWritable();
+    const bool alive = AwaitWritable(call);
     lock.lock();
     if (!alive) {
       failed = true;
@@ -185,7 +179,7 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
   return !failed && done == total;
 }
 
-bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait) {
+bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait, const StopMark& call) {
   auto& left = send_.leftover;
   while (send_.leftoverSent < left.size()) {
     const ssize_t written =
@@ -197,10 +191,10 @@ bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait) {
     if (written < 0 && errno == EINTR) continue;
     if (written >= 0 || !WouldBlock()) return false;
     if (!wait) return true;
-    if (interrupted_.load()) return false;
+    if (call.Passed()) return false;
     send_.underWay = true;
     lock.unlock();
-    const bool alive = AwaitWritable();
+    const bool alive = AwaitWritable(call);
     lock.lock();
     send_.underWay = false;
     if (!alive) return false;
@@ -210,11 +204,11 @@ bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait) {
   return true;
 }
 
-bool QnetClient::AwaitWritable() {
+bool QnetClient::AwaitWritable(const StopMark& call) {
   // Go on taking in while the relay is slow to accept, so that what it
   // holds for this client drains as well (a client may send to itself).
   const short events = inbox_.Full() ? POLLOUT : POLLOUT | POLLIN;
-  const short ready = WaitFor(fd_, events, kInterruptCheckMs, interrupted_);
+  const short ready = WaitFor(fd_, events, kInterruptCheckMs, call);
   if ((ready & POLLIN) != 0 && !Pump()) return false;
   return (ready & (POLLERR | POLLNVAL)) == 0;
 }
@@ -278,7 +272,7 @@ void QnetClient::KeepAliveLoop(std::chrono::milliseconds interval) {
     if (send_.wake.wait_for(lock, interval / 2, [this] { return send_.stopKeepAlive; })) break;
     if (send_.underWay || std::chrono::steady_clock::now() < send_.lastWrite + interval) continue;
     // A failure here shows up in the caller's next call.
-    if (!DrainLeftover(lock, false) || send_.leftoverSent < send_.leftover.size()) {
+    if (!DrainLeftover(lock, false, StopMark{}) || send_.leftoverSent < send_.leftover.size()) {
       send_.lastWrite = std::chrono::steady_clock::now();
       continue;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PacketInbox.h"
+#include "QnetSocket.h"
 #include "QnetWire.h"
 
 namespace qnet {
@@ -48,18 +49,15 @@ class QnetClient {
   bool IsConnected() const { return fd_ >= 0; }
 
   // Takes in what has arrived, waiting up to timeoutMs for a whole packet or
-  // request (sleeping that long while not connected). A caller that polls
-  // again and again without a gap while nothing arrives has each poll wait
-  // up to kLongWaitMs instead; a packet ends every wait at once.
+  // request (sleeping that long while not connected); one that arrives ends
+  // the wait at once.
   void Poll(int timeoutMs);
-  static constexpr int kLongWaitMs = 20;
 
   // Hands one packet to the relay for peer; returns once the system has
   // taken all of it, waiting as long as the relay holds this sender back.
   // False when the packet or peer name is out of bounds, the connection is
   // lost, or the wait was interrupted (then what was not yet written goes
-  // out ahead of the next message, and a message that had not started is
-  // not sent).
+  // out ahead of the next message).
   bool Send(const std::string& peer, const void* data, std::size_t size);
   bool SendRequest(const std::string& peer);
 
@@ -72,10 +70,10 @@ class QnetClient {
   bool TakeRequest(std::string& peer) { return inbox_.TakeRequest(peer); }
   std::size_t QueuedBytes() const { return inbox_.Charged(); }
 
-  // The one call that may come from any thread: while raised, every wait
-  // in the calls above ends within kInterruptCheckMs and no new message is
-  // started; lowering it lets them wait again.
-  void InterruptWaits(bool raised) { interrupted_.store(raised); }
+  // The one call that may come from any thread: the waits of the calls
+  // above that are in progress end within kInterruptCheckMs. Calls that
+  // begin after it wait as usual.
+  void InterruptWaits() { stops_.fetch_add(1); }
 
  private:
   // The sending half of the connection. The caller's thread and the
@@ -92,17 +90,19 @@ class QnetClient {
     std::chrono::steady_clock::time_point lastWrite;
   };
 
+  // The mark of a call that begins now: a stop after it ends its waits.
+  StopMark BeginCall() const { return StopMark{&stops_, stops_.load()}; }
   bool Write(MessageType type, std::string_view name, const void* payload, std::size_t size);
-  // Writes the leftover; with wait, until it is gone (false when that was
-  // interrupted or the connection failed). Needs send_.mutex held.
-  bool DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait);
+  // Writes the leftover; with wait, until it is gone (false when a stop
+  // passed the call's mark or the connection failed). Needs send_.mutex held.
+  bool DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait, const StopMark& call);
   // Waits for room to write while taking in what arrives; false when the
   // connection failed. Called without send_.mutex.
-  bool AwaitWritable();
+  bool AwaitWritable(const StopMark& call);
   // Takes in what the socket holds now; false when the connection ended or
   // the relay broke the framing.
   bool Pump();
-  bool AwaitGreeting(int timeoutMs);
+  bool AwaitGreeting(int timeoutMs, const StopMark& call);
   // How many bytes the socket must hold before a wait for input ends (1
   // unless a large payload is under way).
   void SetLowWater(std::size_t bytes);
@@ -121,13 +121,9 @@ class QnetClient {
   std::size_t stagedBegin_ = 0;
   std::size_t stagedEnd_ = 0;
   int lowWater_ = 1;
-  // Polls in a row that found nothing, each starting within kIdleGapMs of
-  // the last one's end.
-  static constexpr int kIdleGapMs = 2;
-  static constexpr int kIdlePollsBeforeLongWaits = 3;
-  int idlePolls_ = 0;
-  std::chrono::steady_clock::time_point lastEmptyPoll_;
-  std::atomic<bool> interrupted_{false};
+  // Counts the calls of InterruptWaits: added to by any thread, read by the
+  // caller's thread through the marks of its calls.
+  std::atomic<std::uint64_t> stops_{0};
   SendSide send_;
   std::thread keepAlive_;
 };

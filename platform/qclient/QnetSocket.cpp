@@ -38,8 +38,8 @@ struct AddressList {
 };
 
 // Finishes a non-blocking connect within timeoutMs.
-bool AwaitConnected(int fd, int timeoutMs, const std::atomic<bool>& interrupt) {
-  if (WaitFor(fd, POLLOUT, timeoutMs, interrupt) == 0) return false;
+bool AwaitConnected(int fd, int timeoutMs, const StopMark& mark) {
+  if (WaitFor(fd, POLLOUT, timeoutMs, mark) == 0) return false;
   int error = 0;
   socklen_t size = sizeof error;
   return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -64,7 +64,7 @@ bool SplitHostPort(std::string_view text, HostPort& out) {
   return true;
 }
 
-int ConnectTo(const HostPort& target, int timeoutMs, const std::atomic<bool>& interrupt) {
+int ConnectTo(const HostPort& target, int timeoutMs, const StopMark& mark) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -78,7 +78,7 @@ int ConnectTo(const HostPort& target, int timeoutMs, const std::atomic<bool>& in
     if (fd < 0) continue;
     if (SetNonBlocking(fd)) {
       const int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
-      if (result == 0 || (errno == EINPROGRESS && AwaitConnected(fd, MillisecondsUntil(deadline), interrupt))) {
+      if (result == 0 || (errno == EINPROGRESS && AwaitConnected(fd, MillisecondsUntil(deadline), mark))) {
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         return fd;
@@ -132,10 +132,10 @@ int PollFor(pollfd* fds, nfds_t count, int timeoutMs) {
   }
 }
 
-short WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>& interrupt) {
+short WaitFor(int fd, short events, int timeoutMs, const StopMark& mark) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (interrupt.load()) return 0;
+    if (mark.Passed()) return 0;
     const int left = timeoutMs < 0 ? kInterruptCheckMs : MillisecondsUntil(deadline);
     pollfd entry{fd, events, 0};
     const int ready = PollFor(&entry, 1, std::min(left, kInterruptCheckMs));
@@ -145,9 +145,9 @@ short WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>& inte
   }
 }
 
-void SleepFor(int timeoutMs, const std::atomic<bool>& interrupt) {
+void SleepFor(int timeoutMs, const StopMark& mark) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (int left = timeoutMs; left > 0 && !interrupt.load(); left = MillisecondsUntil(deadline))
+  for (int left = timeoutMs; left > 0 && !mark.Passed(); left = MillisecondsUntil(deadline))
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kInterruptCheckMs)));
 }
 

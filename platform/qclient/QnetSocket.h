@@ -18,12 +18,21 @@ struct HostPort {
   std::string port;
 };
 
+// What ends a client's wait early: a stop that came after the call that
+// waits began. stops counts the stops (any thread adds to it); seen is its
+// count when the call began, taken by the waiting thread.
+struct StopMark {
+  const std::atomic<std::uint64_t>* stops = nullptr;
+  std::uint64_t seen = 0;
+  bool Passed() const { return stops != nullptr && stops->load() != seen; }
+};
+
 // "host:port" or "[ipv6]:port", the port a decimal number 1 to 65535.
 bool SplitHostPort(std::string_view text, HostPort& out);
 
 // Connects to the first address of host that answers within timeoutMs;
-// -1 when none does or when interrupt is raised meanwhile.
-int ConnectTo(const HostPort& target, int timeoutMs, const std::atomic<bool>& interrupt);
+// -1 when none does or when a stop passes the mark meanwhile.
+int ConnectTo(const HostPort& target, int timeoutMs, const StopMark& mark);
 
 // A listening socket on bindAddress:port (port 0 picks a free one);
 // -1 with error set on failure.
@@ -35,12 +44,12 @@ int ListenOn(const std::string& bindAddress, std::uint16_t port, std::uint16_t& 
 int PollFor(pollfd* fds, nfds_t count, int timeoutMs);
 
 // Waits up to timeoutMs (negative: without end) for events on fd, looking at
-// interrupt at least every kInterruptCheckMs; the events that came, 0 on
-// time-out or interrupt.
+// the mark at least every kInterruptCheckMs; the events that came, 0 on
+// time-out or when a stop passed the mark.
 constexpr int kInterruptCheckMs = 50;
-short WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>& interrupt);
-// Sleeps timeoutMs, or less when interrupt is raised.
-void SleepFor(int timeoutMs, const std::atomic<bool>& interrupt);
+short WaitFor(int fd, short events, int timeoutMs, const StopMark& mark);
+// Sleeps timeoutMs, or less when a stop passes the mark.
+void SleepFor(int timeoutMs, const StopMark& mark);
 
 void CloseSocket(int& fd);
 

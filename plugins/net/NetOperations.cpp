@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <thread>
 
 #include "NetPackets.h"
@@ -14,27 +13,32 @@ namespace {
 
 constexpr std::chrono::milliseconds kSettleAfterConnect(1000);
 // PollNetwork's argument after a connect, on a poll and before a frame is
-// sent; and inside the receive waits.
+// sent; before a receive's first read; and between its reads that found
+// nothing. A packet ends a poll at once, so the last only sets how often a
+// waiting script wakes: 50 times a second, which costs little of a core
+// where a thousand would not.
 constexpr std::int32_t kRegularPollMs = 10;
-constexpr std::int32_t kWaitingPollMs = 1;
-constexpr std::size_t kLargestSentPacket = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kFirstReceivePollMs = 1;
+constexpr std::int32_t kIdleReceivePollMs = 20;
 
-bool Stopped() { return Net().stop.raised.load(); }
+// The operation in progress, by its stop ticket.
+using Operation = StopGeneration::Ticket;
 
 // Sleeps for span, or less when the simulation stops meanwhile.
-void SleepUnlessStopped(std::chrono::milliseconds span) {
+void SleepUnlessStopped(const Operation& operation, std::chrono::milliseconds span) {
   constexpr std::chrono::milliseconds kSlice(10);
   const auto end = std::chrono::steady_clock::now() + span;
-  for (auto now = std::chrono::steady_clock::now(); now < end && !Stopped(); now = std::chrono::steady_clock::now())
+  for (auto now = std::chrono::steady_clock::now(); now < end && !operation.Stopped();
+       now = std::chrono::steady_clock::now())
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kSlice, end - now));
 }
 
-void Connect(void* a1, void* a2, void* a3, void* a4) {
+void Connect(const Operation& operation, void* a1, void* a2, void* a3, void* a4) {
   NetState& net = Net();
   const QClientBinding& q = net.qclient;
   if (!net.loaded || q.Connect == nullptr || q.PollNetwork == nullptr) return;
   net.connected = q.Connect(a1, a2, a3, a4) == 0;
-  SleepUnlessStopped(kSettleAfterConnect);
+  SleepUnlessStopped(operation, kSettleAfterConnect);
   q.PollNetwork(kRegularPollMs);
 }
 
@@ -43,16 +47,21 @@ void Poll() {
   if (net.connected && net.qclient.PollNetwork != nullptr) net.qclient.PollNetwork(kRegularPollMs);
 }
 
-void SendFrame(void* widthArg, void* heightArg, void* cells, void* peer) {
+// The status of the operation: kFrameTooLargeToSend or 0.
+int SendFrame(const Operation& operation, void* widthArg, void* heightArg, void* cells, void* peer) {
   const NetState& net = Net();
   const QClientBinding& q = net.qclient;
-  if (!net.connected || q.PollNetwork == nullptr || q.SendPacketTo == nullptr) return;
+  if (!net.connected || q.PollNetwork == nullptr || q.SendPacketTo == nullptr) return 0;
   q.PollNetwork(kRegularPollMs);
   FrameShape shape;
-  if (!ShapeFromArguments(widthArg, heightArg, kLargestSentPacket, shape)) return;
-  if (shape.cells > 0 && cells == nullptr) return;
+  const ShapeCheck check = ShapeFromArguments(widthArg, heightArg, QCLIENT_MAX_PACKET_SIZE, shape);
+  if (check == ShapeCheck::kTooLarge) return kFrameTooLargeToSend;
+  if (check != ShapeCheck::kFits || (shape.cells > 0 && cells == nullptr)) return 0;
+  // A stop during the poll ends the operation before its send begins.
+  if (operation.Stopped()) return 0;
   const auto packet = BuildFramePacket(shape, cells);
   if (packet) q.SendPacketTo(packet.get(), static_cast<std::int32_t>(shape.PacketSize()), 1, peer);
+  return 0;
 }
 
 void SendValue(void* value, void* peer) {
@@ -73,27 +82,27 @@ bool CanReceive(const NetState& net) {
 // stopped first. The length word tells the library how much room there is,
 // so it never writes past the buffer: a larger packet is cut short there
 // and still taken off the queue.
-bool AwaitPacket(const NetState& net, void* peer, std::int32_t& length) {
+bool AwaitPacket(const Operation& operation, const NetState& net, void* peer, std::int32_t& length) {
   const QClientBinding& q = net.qclient;
-  q.PollNetwork(kWaitingPollMs);
+  q.PollNetwork(kFirstReceivePollMs);
   for (;;) {
     length = kReceiveBufferSize;
     if (q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) return true;
-    if (Stopped()) return false;
-    q.PollNetwork(kWaitingPollMs);
+    if (operation.Stopped()) return false;
+    q.PollNetwork(kIdleReceivePollMs);
   }
 }
 
-void ReceiveFrame(void* widthArg, void* heightArg, void* destination, void* peer) {
+void ReceiveFrame(const Operation& operation, void* widthArg, void* heightArg, void* destination, void* peer) {
   const NetState& net = Net();
   if (!CanReceive(net) || widthArg == nullptr || heightArg == nullptr || destination == nullptr) return;
   std::int32_t length;
-  if (!AwaitPacket(net, peer, length)) return;
+  if (!AwaitPacket(operation, net, peer, length)) return;
   // A frame larger than the receive buffer (more than 262,142 cells) cannot
   // be copied whole: it has been taken all the same, so that it does not
   // stand before the packets after it, and is dropped here.
   FrameShape shape;
-  if (!ShapeFromArguments(widthArg, heightArg, kReceiveBufferSize, shape)) return;
+  if (ShapeFromArguments(widthArg, heightArg, kReceiveBufferSize, shape) != ShapeCheck::kFits) return;
   if (length < static_cast<std::int32_t>(kFrameHeaderSize)) return;
   std::int32_t width;
   std::int32_t height;
@@ -104,42 +113,45 @@ void ReceiveFrame(void* widthArg, void* heightArg, void* destination, void* peer
     std::memcpy(destination, net.receiveBuffer.get() + kFrameHeaderSize, kCellSize * shape.cells);
 }
 
-void ReceiveValue(void* destination, void* peer) {
+void ReceiveValue(const Operation& operation, void* destination, void* peer) {
   const NetState& net = Net();
   if (!CanReceive(net) || destination == nullptr) return;
   std::int32_t length;
-  if (AwaitPacket(net, peer, length) && length >= static_cast<std::int32_t>(kValuePacketSize))
+  if (AwaitPacket(operation, net, peer, length) && length >= static_cast<std::int32_t>(kValuePacketSize))
     std::memcpy(destination, net.receiveBuffer.get(), kValuePacketSize);
 }
 
 }  // namespace
 
-void SetStopped(bool stopped) {
+void StopWaits() {
   StopSignal& stop = Net().stop;
-  stop.raised.store(stopped);
-  if (const QClientInterruptWaitsProc interruptWaits = stop.interruptWaits.load())
-    interruptWaits(stopped ? 1 : 0);
+  // The plug-in's own count first: when a wait inside QClient ends, the
+  // operation around it must already see the stop.
+  stop.generation.Stop();
+  if (const QClientInterruptWaitsProc interruptWaits = stop.interruptWaits.load()) interruptWaits();
 }
 
-int DoNetOperation(int operation, void* a1, void* a2, void* a3, void* a4) {
-  switch (operation) {
+int DoNetOperation(int code, void* a1, void* a2, void* a3, void* a4) {
+  // A stop from now on ends this operation's waits; one that came before
+  // belongs to calls that have returned.
+  const Operation operation = Net().stop.generation.Begin();
+  switch (code) {
     case NetConnect:
-      Connect(a1, a2, a3, a4);
+      Connect(operation, a1, a2, a3, a4);
       return 0;
     case NetPoll:
       Poll();
       return 0;
     case NetSendFrame:
-      SendFrame(a1, a2, a3, a4);
-      return 0;
+      return SendFrame(operation, a1, a2, a3, a4);
     case NetSendValue:
       SendValue(a1, a2);
       return 0;
     case NetReceiveFrame:
-      ReceiveFrame(a1, a2, a3, a4);
+      ReceiveFrame(operation, a1, a2, a3, a4);
       return 0;
     case NetReceiveValue:
-      ReceiveValue(a1, a2);
+      ReceiveValue(operation, a1, a2);
       return 0;
     case NetNone:
       return 0;

@@ -12,12 +12,19 @@ enum NetOp : int {
   NetNone = 6,
 };
 
-// Performs one operation; 0 for codes 0 to 6 whatever they did, -1 (and
-// nothing done) for any other code.
-int DoNetOperation(int operation, void* argument1, void* argument2, void* argument3, void* argument4);
+// The status of a NetSendFrame whose frame is larger than the largest
+// packet that travels (QCLIENT_MAX_PACKET_SIZE with its header): it is not
+// sent.
+constexpr int kFrameTooLargeToSend = 1;
 
-// Raises or lowers the stop: while raised, the waits of the operations end
-// within a second (a receive then receives nothing), in QClient as well.
-void SetStopped(bool stopped);
+// Performs one operation; -1 (and nothing done) for a code outside 0 to 6.
+// Codes 0 to 6 give 0 whatever they did, but for kFrameTooLargeToSend.
+int DoNetOperation(int code, void* argument1, void* argument2, void* argument3, void* argument4);
+
+// The stop entry points, from any thread: the waits of the operation in
+// progress end within a second (a receive then receives nothing, a send
+// held back by the relay is cut short), in QClient as well. Operations that
+// begin after it wait as usual.
+void StopWaits();
 
 #endif

@@ -5,16 +5,17 @@
 
 namespace {
 
-bool DimensionFromFloat(float value, std::int32_t& out) {
-  // Outside (-1, 2^31) the truncated value is negative or no int32 at all
-  // (NaN fails both comparisons).
-  if (!(value > -1.0f && value < 2147483648.0f)) return false;
+ShapeCheck DimensionFromFloat(float value, std::int32_t& out) {
+  // At -1 and below the truncated value is negative, and NaN fails the
+  // comparison; from 2^31 on (infinity too) it is no int32.
+  if (!(value > -1.0f)) return ShapeCheck::kUnusable;
+  if (!(value < 2147483648.0f)) return ShapeCheck::kTooLarge;
   out = static_cast<std::int32_t>(value);
-  return true;
+  return ShapeCheck::kFits;
 }
 
-bool DimensionAt(const void* argument, std::int32_t& out) {
-  if (argument == nullptr) return false;
+ShapeCheck DimensionAt(const void* argument, std::int32_t& out) {
+  if (argument == nullptr) return ShapeCheck::kUnusable;
   float value;
   std::memcpy(&value, argument, sizeof value);
   return DimensionFromFloat(value, out);
@@ -33,15 +34,18 @@ std::int32_t ReadLittleEndian32(const std::uint8_t* in) {
 
 }  // namespace
 
-bool ShapeFromArguments(const void* widthArg, const void* heightArg, std::size_t maxPacketSize,
-                        FrameShape& shape) {
-  if (!DimensionAt(widthArg, shape.width) || !DimensionAt(heightArg, shape.height)) return false;
-  if (maxPacketSize < kFrameHeaderSize) return false;
+ShapeCheck ShapeFromArguments(const void* widthArg, const void* heightArg, std::size_t maxPacketSize,
+                              FrameShape& shape) {
+  const ShapeCheck width = DimensionAt(widthArg, shape.width);
+  const ShapeCheck height = DimensionAt(heightArg, shape.height);
+  if (width == ShapeCheck::kUnusable || height == ShapeCheck::kUnusable) return ShapeCheck::kUnusable;
+  if (width == ShapeCheck::kTooLarge || height == ShapeCheck::kTooLarge) return ShapeCheck::kTooLarge;
+  if (maxPacketSize < kFrameHeaderSize) return ShapeCheck::kTooLarge;
   // Both factors are below 2^31, so the product cannot wrap in 64 bits.
   const std::uint64_t cells = static_cast<std::uint64_t>(shape.width) * static_cast<std::uint64_t>(shape.height);
-  if (cells > (maxPacketSize - kFrameHeaderSize) / kCellSize) return false;
+  if (cells > (maxPacketSize - kFrameHeaderSize) / kCellSize) return ShapeCheck::kTooLarge;
   shape.cells = static_cast<std::size_t>(cells);
-  return true;
+  return ShapeCheck::kFits;
 }
 
 std::unique_ptr<std::uint8_t[]> BuildFramePacket(const FrameShape& shape, const void* cells) {

@@ -19,11 +19,16 @@ struct FrameShape {
   std::size_t PacketSize() const { return kFrameHeaderSize + kCellSize * cells; }
 };
 
-// Takes the floats at widthArg and heightArg, truncated toward zero. False
-// when either is missing, not a number, negative or beyond int32, or when
-// the frame's packet would exceed maxPacketSize.
-bool ShapeFromArguments(const void* widthArg, const void* heightArg, std::size_t maxPacketSize,
-                        FrameShape& shape);
+enum class ShapeCheck {
+  kFits,
+  kUnusable,  // a dimension missing, not a number or negative
+  kTooLarge,  // a dimension beyond int32, or a packet beyond the largest one
+};
+
+// Takes the floats at widthArg and heightArg, truncated toward zero, for a
+// frame whose packet may take at most maxPacketSize bytes.
+ShapeCheck ShapeFromArguments(const void* widthArg, const void* heightArg, std::size_t maxPacketSize,
+                              FrameShape& shape);
 
 // A FramePacket of shape with the cells copied from cells; null when the
 // memory cannot be had.

@@ -8,19 +8,19 @@
 #include <memory>
 
 #include "NetLibrary.h"
+#include "StopGeneration.h"
 
 constexpr std::size_t kReceiveBufferSize = 1048576;
 constexpr const char* kNetworkLibraryFile = "QClient.so";
 
-// A stop of the simulation, which may come from any thread while another
-// is inside Olven_Do. The stop entry points raise it and the start entry
-// points lower it (any thread, at any time); the operations of Olven_Do only
-// read it, and every wait among them ends within a second of its rise.
+// The stops of the simulation, which may come from any thread while another
+// is inside Olven_Do. A stop ends the waits of the operation in progress
+// within a second, and nothing later (see StopGeneration).
 struct StopSignal {
-  std::atomic<bool> raised{false};
+  StopGeneration generation;
   // QClient's InterruptWaits, so that waits inside the library end too.
   // Written by Olven_Open (which the core calls while no run is going), read
-  // by the stop and start entry points.
+  // by the stop entry points.
   std::atomic<QClientInterruptWaitsProc> interruptWaits{nullptr};
 };
 

@@ -26,8 +26,9 @@ OLVEN_PLUGIN_API int Olven_Do(int operation, void* argument1, void* argument2, v
 }
 
 // The stop entry points may come from another thread while a receive or a
-// send waits inside Olven_Do; see StopSignal.
-OLVEN_PLUGIN_API void Olven_StartSimRun() { SetStopped(false); }
-OLVEN_PLUGIN_API void Olven_StopSimRun() { SetStopped(true); }
-OLVEN_PLUGIN_API void Olven_StartThreadRun() { SetStopped(false); }
-OLVEN_PLUGIN_API void Olven_StopThreadRun() { SetStopped(true); }
+// send waits inside Olven_Do; see StopSignal. A stop ends only the waits in
+// progress, so a start has nothing to undo.
+OLVEN_PLUGIN_API void Olven_StartSimRun() {}
+OLVEN_PLUGIN_API void Olven_StopSimRun() { StopWaits(); }
+OLVEN_PLUGIN_API void Olven_StartThreadRun() {}
+OLVEN_PLUGIN_API void Olven_StopThreadRun() { StopWaits(); }

@@ -32,23 +32,22 @@ OLVEN_EXPORT int Olven_Do(int operation, void* argument1, void* argument2, void*
     }
 }
 
-// A stop may come from another thread while a grab waits for its frame.
+// A stop may come from another thread while a grab waits for its frame; it
+// ends that wait and nothing later, so a start has nothing to undo.
 OLVEN_EXPORT void Olven_StartSimRun()
 {
-    SetWebcamStopped(false);
 }
 
 OLVEN_EXPORT void Olven_StopSimRun()
 {
-    SetWebcamStopped(true);
+    StopWebcamWaits();
 }
 
 OLVEN_EXPORT void Olven_StartThreadRun()
 {
-    SetWebcamStopped(false);
 }
 
 OLVEN_EXPORT void Olven_StopThreadRun()
 {
-    SetWebcamStopped(true);
+    StopWebcamWaits();
 }

@@ -2,8 +2,8 @@
 
 #include "CaptureLibrary.h"
 #include "PixelConvert.h"
+#include "StopGeneration.h"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,10 +15,9 @@ namespace {
 // escapi keeps the address of this record and writes frames into its buffer.
 CaptureParams gCapture{};
 bool gOpen = false;
-// Raised by the stop entry points and lowered by the start entry points,
-// from any thread, while a grab may be waiting on another; the grab only
-// reads it.
-std::atomic<bool> gStopped{false};
+// Counted up by the stop entry points, from any thread, while a grab may be
+// waiting on another; a grab takes its ticket as it starts.
+StopGeneration gStops;
 
 // A caller's float as a pixel count, truncated toward zero; false when it is
 // missing, not finite or outside 0 to INT32_MAX.
@@ -46,11 +45,11 @@ size_t FramePixels()
 
 // No time-out: the grab returns only with a complete frame, or with none
 // when the simulation stops meanwhile.
-bool WaitForFrame()
+bool WaitForFrame(const StopGeneration::Ticket& grab)
 {
     gEscapi.doCapture(0);
     while (gEscapi.isCaptureDone(0) == 0) {
-        if (gStopped.load())
+        if (grab.Stopped())
             return false;
     }
     return true;
@@ -93,10 +92,11 @@ int OpenWebcam(const float* width, const float* height)
 
 int GrabWebcam(int operation, float* output1, float* output2, float* output3)
 {
+    const StopGeneration::Ticket grab = gStops.Begin();
     const bool threePlanes = operation == WebcamGrabRGB || operation == WebcamGrabRGBScaled;
     if (!gOpen || !output1 || (threePlanes && (!output2 || !output3)))
         return -1;
-    if (!WaitForFrame())
+    if (!WaitForFrame(grab))
         return -1;
     const size_t count = FramePixels();
     switch (operation) {
@@ -119,9 +119,9 @@ int GrabWebcam(int operation, float* output1, float* output2, float* output3)
     return -1;
 }
 
-void SetWebcamStopped(bool stopped)
+void StopWebcamWaits()
 {
-    gStopped.store(stopped);
+    gStops.Stop();
 }
 
 void ForgetWebcam()

@@ -20,9 +20,9 @@ int OpenWebcam(const float* width, const float* height);
 // Captures one frame into the outputs as the operation says; always -1.
 int GrabWebcam(int operation, float* output1, float* output2, float* output3);
 
-// The stop and start entry points, from any thread: while stopped, a grab
-// waiting for its frame gives up and leaves the outputs as they were.
-void SetWebcamStopped(bool stopped);
+// The stop entry points, from any thread: a grab waiting for its frame
+// gives up and leaves the outputs as they were. Later grabs wait as usual.
+void StopWebcamWaits();
 
 // Olven_Open: forgets that the capture is open, keeping its buffer.
 void ForgetWebcam();

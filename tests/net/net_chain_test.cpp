@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -110,7 +111,11 @@ std::vector<float> PictureOfTheSender() {
   return picture;
 }
 
-TEST(NetChainTest, ExampleScriptsExchangeARegisterAndAValueThroughTheRelay) {
+// How many milliseconds after the echo the sender starts: at once, or
+// within the second that the echo's connect waits.
+class NetChainTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(NetChainTest, ExampleScriptsExchangeARegisterAndAValueThroughTheRelay) {
   ChildProcess relay({OLVEN_BIN_DIR "/qnet-relay", "--port", "0"});
   ASSERT_TRUE(relay.Started());
   unsigned port = 0;
@@ -126,19 +131,11 @@ TEST(NetChainTest, ExampleScriptsExchangeARegisterAndAValueThroughTheRelay) {
   scratch.File("net_sender.olven");
   ASSERT_FALSE(HasFailure());
 
-  // The echo announces itself to 'sender' once connected; standing in for
-  // the sender until then tells when the real one can start.
-  qnet::QnetClient standIn;
-  ASSERT_EQ(standIn.Connect(address, "sender"), qnet::kConnected);
+  // As the README says: the echo first, then the sender.
   const std::string echoOutput = scratch.File("echo.out");
   ChildProcess echo({NET_CHAIN_RUNNER, echoProgram}, echoOutput);
   ASSERT_TRUE(echo.Started());
-  const float one = 1.0f;
-  std::vector<std::uint8_t> oneBytes(4);
-  std::memcpy(oneBytes.data(), &one, 4);
-  ASSERT_EQ(TakeNext(standIn, "echo", std::chrono::seconds(60)), oneBytes);
-  standIn.Disconnect();
-
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
   const std::string senderOutput = scratch.File("sender.out");
   ChildProcess sender({NET_CHAIN_RUNNER, senderProgram}, senderOutput);
   ASSERT_TRUE(sender.Started());
@@ -161,5 +158,9 @@ TEST(NetChainTest, ExampleScriptsExchangeARegisterAndAValueThroughTheRelay) {
   EXPECT_EQ(echoed.variables.at("value"), 42.0f);
   EXPECT_EQ(sent.variables.at("answer"), 42.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(SenderStartedAfter, NetChainTest,
+                         ::testing::Values(0, 400),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 }  // namespace

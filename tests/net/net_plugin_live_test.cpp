@@ -1,13 +1,15 @@
 // olven2qnet with the real QClient.so beside this program and a relay on a
 // thread of it: what a waiting script costs, a stop from another thread
 // while the plug-in waits in a receive or in a send that the relay holds
-// back, and a frame too large for the receive buffer.
+// back, the calls after a stop, packets that are already there, and frames
+// too large to receive or to send.
 #include <atomic>
 #include <sys/resource.h>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "FiguresMeasurable.h"
 #include "PluginUnderTest.h"
 #include "RelayHarness.h"
 #include "support/FiguresMeasurable.h"
@@ -95,8 +97,11 @@ TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsAWaitingReceive) {
 }
 
 TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsASendThatTheRelayHoldsBack) {
-  // The peer never reads: the frames fill what the relay and the sockets
-  // hold for it, and then a send waits for room.
+  // A peer that never reads: the frames fill what the relay and the sockets
+  // hold for it, and then a send waits for room. It has a name of its own,
+  // so that the frames still on their way to it go nowhere once it leaves.
+  qnet::QnetClient sink;
+  ASSERT_EQ(ConnectOnceFree(sink, relay_->Address(), "sink"), qnet::kConnected);
   const float width = 512.0f;
   const float height = 511.0f;
   std::vector<float> cells(512 * 511, 1.0f);
@@ -104,7 +109,7 @@ TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsASendThatTheRelayHoldsBack) {
   std::atomic<bool> stopped{false};
   std::thread script([&] {
     while (!stopped.load()) {
-      plugin_->Do(kSendFrame, &width, &height, cells.data(), kPeer);
+      plugin_->Do(kSendFrame, &width, &height, cells.data(), "sink");
       ++sent;
     }
   });
@@ -120,6 +125,109 @@ TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsASendThatTheRelayHoldsBack) {
   script.join();
   EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
   EXPECT_GT(sent.load(), 0);
+}
+
+// The end of a run as the simulator makes it: its worker's stop, then the
+// GUI thread's. Every end of a run (a breakpoint, the program's end, Stop,
+// Reload) makes these calls, whether or not anything waited.
+void EndARun(PluginUnderTest& plugin) {
+  plugin.StopThreadRun();
+  plugin.StopSimRun();
+}
+
+TEST_F(NetPluginLiveTest, AfterARunEndsAStepSendsAndReceives) {
+  plugin_->StartSimRun();
+  plugin_->StartThreadRun();
+  EndARun(*plugin_);
+
+  // The Steps that follow call no start.
+  const float sent = 7.0f;
+  EXPECT_EQ(plugin_->Do(kSendValue, &sent, kPeer), 0);
+  EXPECT_EQ(TakeNext(peer_, kMe), ValueBytes(7.0f));
+  const float width = 2.0f;
+  const float height = 1.0f;
+  const std::vector<float> cells = {1.5f, -2.0f};
+  EXPECT_EQ(plugin_->Do(kSendFrame, &width, &height, cells.data(), kPeer), 0);
+  EXPECT_EQ(TakeNext(peer_, kMe), FrameBytes(2, 1, cells));
+
+  const auto answer = ValueBytes(8.0f);
+  ASSERT_TRUE(peer_.Send(kMe, answer.data(), answer.size()));
+  const auto frame = FrameBytes(2, 1, {3.0f, 4.0f});
+  ASSERT_TRUE(peer_.Send(kMe, frame.data(), frame.size()));
+  float received = 0.0f;
+  EXPECT_EQ(plugin_->Do(kReceiveValue, &received, kPeer), 0);
+  EXPECT_EQ(received, 8.0f);
+  std::vector<float> destination(2, 0.0f);
+  EXPECT_EQ(plugin_->Do(kReceiveFrame, &width, &height, destination.data(), kPeer), 0);
+  EXPECT_EQ(destination, (std::vector<float>{3.0f, 4.0f}));
+}
+
+TEST_F(NetPluginLiveTest, AfterARunEndsAndAReloadAConnectWorks) {
+  EndARun(*plugin_);
+  // Reload: the simulator unloads and loads the simulation again.
+  ASSERT_EQ(plugin_->Close(), 0);
+  ASSERT_EQ(plugin_->Open(), 0);
+  const std::string address = relay_->Address();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(plugin_->Do(kConnect, address.c_str(), "reloaded"), 0);
+  EXPECT_GE(ElapsedSince(start), std::chrono::milliseconds(1000));
+
+  const float sent = 9.0f;
+  EXPECT_EQ(plugin_->Do(kSendValue, &sent, kPeer), 0);
+  EXPECT_EQ(TakeNext(peer_, "reloaded"), ValueBytes(9.0f));
+  const auto answer = ValueBytes(10.0f);
+  ASSERT_TRUE(peer_.Send("reloaded", answer.data(), answer.size()));
+  float received = 0.0f;
+  EXPECT_EQ(plugin_->Do(kReceiveValue, &received, kPeer), 0);
+  EXPECT_EQ(received, 10.0f);
+
+  // Back under the name the other tests use; the relay let it go a second ago.
+  ASSERT_EQ(plugin_->Do(kConnect, address.c_str(), kMe), 0);
+}
+
+TEST_F(NetPluginLiveTest, PacketsAlreadyThereAreTakenWithoutAWaitEach) {
+  constexpr int kValues = 200;
+  for (int i = 0; i < kValues; ++i) {
+    const auto value = ValueBytes(static_cast<float>(i));
+    ASSERT_TRUE(peer_.Send(kMe, value.data(), value.size()));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kValues; ++i) {
+    float value = -1.0f;
+    ASSERT_EQ(plugin_->Do(kReceiveValue, &value, kPeer), 0);
+    ASSERT_EQ(value, static_cast<float>(i));
+  }
+  // Microseconds each once they are there; a fixed wait per receive of even
+  // 5 ms would pass the bound.
+  EXPECT_LT(ElapsedSince(start), std::chrono::milliseconds(1000));
+}
+
+TEST_F(NetPluginLiveTest, FrameTooLargeToSendIsRefusedInTheStatusAndTheLargestOneArrives) {
+  // 4,194,302 cells: with its header exactly the largest packet, 16 MiB.
+  const float largestWidth = 2048.0f;
+  const float largestHeight = 2047.0f;
+  std::vector<float> cells(2048 * 2048, 0.5f);
+  cells[2048 * 2047 - 1] = 6.0f;
+
+  // The peer reads while the script sends: more than the relay and the
+  // sockets hold for it is under way.
+  std::vector<std::uint8_t> first;
+  std::vector<std::uint8_t> second;
+  std::thread reader([&] {
+    first = TakeNext(peer_, kMe);
+    second = TakeNext(peer_, kMe);
+  });
+  const float tooWide = 2048.0f;
+  const float tooHigh = 2048.0f;
+  EXPECT_EQ(plugin_->Do(kSendFrame, &tooWide, &tooHigh, cells.data(), kPeer), 1);
+  EXPECT_EQ(plugin_->Do(kSendFrame, &largestWidth, &largestHeight, cells.data(), kPeer), 0);
+  const float marker = 5.0f;
+  EXPECT_EQ(plugin_->Do(kSendValue, &marker, kPeer), 0);
+  reader.join();
+
+  ASSERT_EQ(first.size(), 8u + 4u * 2048u * 2047u);
+  EXPECT_EQ(first, FrameBytes(2048, 2047, std::vector<float>(cells.begin(), cells.begin() + 2048 * 2047)));
+  EXPECT_EQ(second, ValueBytes(5.0f));
 }
 
 TEST_F(NetPluginLiveTest, FrameTooLargeForTheReceiveBufferIsDroppedAndTheNextValueIsRight) {

@@ -41,7 +41,7 @@ class NetPluginTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(Plugin().Open(), 0);
-    Plugin().StartSimRun();  // as a run would; a stop left by another test ends here
+    Plugin().StartSimRun();  // as a run would
     Fake().Reset();
   }
   void TearDown() override { EXPECT_EQ(Plugin().Close(), 0); }
@@ -170,6 +170,7 @@ TEST_F(NetPluginTest, SendingATwoByThreeFramePollsOnceThenHandsOverThirtyTwoByte
 struct SendShapeCase {
   float width;
   float height;
+  int status;
   bool sent;
   std::int32_t sentWidth;
   std::int32_t sentHeight;
@@ -179,11 +180,13 @@ void PrintTo(const SendShapeCase& c, std::ostream* out) { *out << c.width << " x
 
 class SendFrameShapeTest : public NetPluginTest, public ::testing::WithParamInterface<SendShapeCase> {};
 
-TEST_P(SendFrameShapeTest, DimensionsAreTruncatedAndUnusableOnesSendNothing) {
+TEST_P(SendFrameShapeTest, DimensionsAreTruncatedAndUnusableOrTooLargeOnesSendNothing) {
   EnsureConnected();
   const SendShapeCase& c = GetParam();
-  const std::vector<float> cells(64, 9.0f);
-  EXPECT_EQ(Plugin().Do(kSendFrame, &c.width, &c.height, cells.data(), kPeer), 0);
+  // Room for the largest shape below, so that a plug-in that sent it would
+  // fail the test rather than read past the cells.
+  const std::vector<float> cells(2048 * 2048, 9.0f);
+  EXPECT_EQ(Plugin().Do(kSendFrame, &c.width, &c.height, cells.data(), kPeer), c.status);
   EXPECT_EQ(Fake().CallsTo("PollNetwork").size(), 1u);
   const auto sends = Fake().CallsTo("SendPacketTo");
   if (!c.sent) {
@@ -199,18 +202,20 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SendFrameShapeTest,
-                         ::testing::Values(SendShapeCase{3.7f, 2.2f, true, 3, 2},      // truncated
-                                           SendShapeCase{0.0f, 5.0f, true, 0, 5},      // header alone
-                                           SendShapeCase{4.0f, 0.0f, true, 4, 0},      // header alone
-                                           SendShapeCase{-0.5f, 2.0f, true, 0, 2},     // toward zero
-                                           SendShapeCase{-1.0f, 2.0f, false, 0, 0},    // negative
-                                           SendShapeCase{2.0f, -3.0f, false, 0, 0},    // negative
-                                           SendShapeCase{kNaN, 2.0f, false, 0, 0},     // not a number
-                                           SendShapeCase{kInfinity, 1.0f, false, 0, 0},
-                                           SendShapeCase{3e9f, 1.0f, false, 0, 0},     // beyond int32
-                                           // 16 GiB of cells: the length would overflow int32; the
-                                           // cells must not even be read.
-                                           SendShapeCase{65536.0f, 65536.0f, false, 0, 0}));
+                         ::testing::Values(SendShapeCase{3.7f, 2.2f, 0, true, 3, 2},      // truncated
+                                           SendShapeCase{0.0f, 5.0f, 0, true, 0, 5},      // header alone
+                                           SendShapeCase{4.0f, 0.0f, 0, true, 4, 0},      // header alone
+                                           SendShapeCase{-0.5f, 2.0f, 0, true, 0, 2},     // toward zero
+                                           SendShapeCase{-1.0f, 2.0f, 0, false, 0, 0},    // negative
+                                           SendShapeCase{2.0f, -3.0f, 0, false, 0, 0},    // negative
+                                           SendShapeCase{kNaN, 2.0f, 0, false, 0, 0},     // not a number
+                                           // Past the largest packet (16 MiB with the header, 4,194,302
+                                           // cells): refused in the status, the cells not even read.
+                                           SendShapeCase{2048.0f, 2048.0f, 1, false, 0, 0},
+                                           SendShapeCase{4194303.0f, 1.0f, 1, false, 0, 0},
+                                           SendShapeCase{65536.0f, 65536.0f, 1, false, 0, 0},
+                                           SendShapeCase{3e9f, 1.0f, 1, false, 0, 0},     // beyond int32
+                                           SendShapeCase{kInfinity, 1.0f, 1, false, 0, 0}));
 
 TEST_F(NetPluginTest, SendFrameWithoutItsArraysSendsNothing) {
   EnsureConnected();
@@ -276,8 +281,13 @@ TEST_F(NetPluginTest, ReceiveWaitsForAPacketFromThatPeerAndLeavesOthersQueued) {
   float destination = 0.0f;
   EXPECT_EQ(Plugin().Do(kReceiveFrame, &one, &one, &destination, kPeer), 0);
   EXPECT_EQ(destination, 8.0f);
-  EXPECT_GE(Fake().CallsTo("PollNetwork").size(), 5u);
-  for (const FakeCall* poll : Fake().CallsTo("PollNetwork")) EXPECT_EQ(poll->number, 1);
+  // A poll of 1 ms before the first read, as before every receive, then
+  // polls of 20 ms between the reads that found nothing: a packet ends each
+  // at once, and a waiting script wakes 50 times a second.
+  const auto polls = Fake().CallsTo("PollNetwork");
+  ASSERT_GE(polls.size(), 5u);
+  EXPECT_EQ(polls[0]->number, 1);
+  for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_EQ(polls[i]->number, 20);
   ASSERT_EQ(Fake().incoming.size(), 1u);
   EXPECT_EQ(Fake().incoming[0].peer, kOtherPeer);
 }
@@ -448,7 +458,7 @@ void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class StopTest : public NetPluginTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopTest, EndsAWaitingReceiveFromAnotherThreadUntilTheNextStart) {
+TEST_P(StopTest, EndsAWaitingReceiveFromAnotherThreadAndNothingLater) {
   EnsureConnected();
   float value = 5.0f;
   std::atomic<bool> returned{false};
@@ -464,23 +474,21 @@ TEST_P(StopTest, EndsAWaitingReceiveFromAnotherThreadUntilTheNextStart) {
   EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
   EXPECT_EQ(value, 5.0f);
 
-  // Later waits end at once, a connect's settling time included ...
-  const float one = 1.0f;
-  float cell = 2.0f;
-  const auto later = std::chrono::steady_clock::now();
-  EXPECT_EQ(Plugin().Do(kReceiveFrame, &one, &one, &cell, kPeer), 0);
-  EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
-  EXPECT_EQ(Plugin().Do(kConnect, "127.0.0.1:1", "me"), 0);
-  EXPECT_LT(ElapsedSince(later), std::chrono::milliseconds(500));
-  EXPECT_EQ(cell, 2.0f);
-
-  // ... until a start: then a receive waits for its packet again.
-  (Plugin().*GetParam().start)();
+  // The calls after it, with no start before them as a Step makes them,
+  // wait as usual: a receive for its packet ...
   Fake().Reset();
-  QueuePacket(kPeer, ValueBytes(3.0f), 20);
+  QueuePacket(kPeer, ValueBytes(3.0f), 5);
   EXPECT_EQ(Plugin().Do(kReceiveValue, &value, kPeer), 0);
   EXPECT_EQ(value, 3.0f);
-  EXPECT_GE(Fake().CallsTo("PollNetwork").size(), 20u);
+  EXPECT_GE(Fake().CallsTo("PollNetwork").size(), 5u);
+
+  // ... and a connect for its second, keeping the connection.
+  const auto later = std::chrono::steady_clock::now();
+  EXPECT_EQ(Plugin().Do(kConnect, "127.0.0.1:1", "me"), 0);
+  EXPECT_GE(ElapsedSince(later), std::chrono::milliseconds(1000));
+  const float sent = 4.0f;
+  EXPECT_EQ(Plugin().Do(kSendValue, &sent, kPeer), 0);
+  EXPECT_EQ(Fake().CallsTo("SendPacketTo").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, StopTest,

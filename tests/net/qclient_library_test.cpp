@@ -1,10 +1,14 @@
 // QClient.so through its ten C entry points, against the relay and an
 // in-process client.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "FiguresMeasurable.h"
 #include "QClient.h"
 #include "RelayHarness.h"
 
@@ -27,10 +31,11 @@ struct QClientLibrary {
   QClientCountClientPacketsProc CountClientPackets = Find<QClientCountClientPacketsProc>("CountClientPackets");
   QClientRequestDataFromProc RequestDataFrom = Find<QClientRequestDataFromProc>("RequestDataFrom");
   QClientGetNextRequestProc GetNextRequest = Find<QClientGetNextRequestProc>("GetNextRequest");
+  QClientInterruptWaitsProc InterruptWaits = Find<QClientInterruptWaitsProc>("InterruptWaits");
 
   bool Complete() const {
     return Connect && PollNetwork && CheckForClient && ReadPacketFromClient && SendPacketTo && ClearAllPackets &&
-           Disconnect && CountClientPackets && RequestDataFrom && GetNextRequest;
+           Disconnect && CountClientPackets && RequestDataFrom && GetNextRequest && InterruptWaits;
   }
   // Polls until a packet from peer waits, for at most five seconds.
   bool Await(const char* peer) const {
@@ -97,6 +102,77 @@ TEST_F(QClientLibraryTest, RequestsAndClearing) {
 
   lib.ClearAllPackets();
   EXPECT_EQ(lib.CountClientPackets("peer"), 0);
+}
+
+// How long one call takes.
+template <typename Call>
+std::chrono::microseconds Timed(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST_F(QClientLibraryTest, PollsOfACallerThatWaitsNeverWaitLongerThanAsked) {
+  char buffer[8];
+  std::vector<std::chrono::microseconds> polls;
+  for (int i = 0; i < 25; ++i) {
+    std::int32_t length = sizeof buffer;
+    ASSERT_FALSE(lib.ReadPacketFromClient("peer", buffer, &length));
+    polls.push_back(Timed([&] { lib.PollNetwork(1); }));
+  }
+  // The fastest of the later polls: a poll that waited longer than its
+  // millisecond every time would be well above this, even on a busy machine.
+  const auto fastest = *std::min_element(polls.begin() + 5, polls.end());
+  if (kFiguresMeasurable) {
+    EXPECT_LT(fastest, std::chrono::milliseconds(10)) << fastest.count() << " us";
+  }
+}
+
+TEST_F(QClientLibraryTest, PollsBetweenPacketsThatAreThereDoNotWait) {
+  constexpr int kPackets = 50;
+  for (int i = 0; i < kPackets; ++i) ASSERT_TRUE(peer.Send("lib", &i, sizeof i));
+  // The last one is there once the count says so.
+  for (int i = 0; i < 500 && lib.CountClientPackets("peer") < kPackets; ++i) lib.PollNetwork(10);
+  ASSERT_EQ(lib.CountClientPackets("peer"), kPackets);
+  const auto taken = Timed([&] {
+    for (int i = 0; i < kPackets; ++i) {
+      int value = -1;
+      std::int32_t length = sizeof value;
+      lib.PollNetwork(10);  // as the plug-in polls before each read
+      ASSERT_TRUE(lib.ReadPacketFromClient("peer", &value, &length));
+      ASSERT_EQ(value, i);
+    }
+  });
+  // Microseconds each; a wait of even 5 ms per poll passes the bound.
+  if (kFiguresMeasurable) {
+    EXPECT_LT(taken, std::chrono::milliseconds(250)) << taken.count() << " us";
+  }
+}
+
+TEST_F(QClientLibraryTest, InterruptWaitsEndsTheWaitsInProgressAndNothingLater) {
+  char buffer[8];
+  std::int32_t length = sizeof buffer;
+  ASSERT_FALSE(lib.ReadPacketFromClient("peer", buffer, &length));
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    lib.PollNetwork(60000);
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned.load());
+  const auto interruptedAt = std::chrono::steady_clock::now();
+  lib.InterruptWaits();
+  waiter.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, std::chrono::seconds(1));
+
+  // The calls after it wait and send as usual.
+  length = sizeof buffer;
+  ASSERT_FALSE(lib.ReadPacketFromClient("peer", buffer, &length));
+  EXPECT_GE(Timed([&] { lib.PollNetwork(200); }), std::chrono::milliseconds(190));
+  lib.SendPacketTo("after", 5, 1, "peer");
+  EXPECT_EQ(TakeNext(peer, "lib"), Bytes("after"));
+  ASSERT_TRUE(peer.Send("lib", "answer", 6));
+  ASSERT_TRUE(lib.Await("peer"));
 }
 
 TEST_F(QClientLibraryTest, UnusableArgumentsAreIgnored) {

@@ -13,8 +13,14 @@
 #include <vector>
 
 // Sizes too large to allocate must come back as a failed open, also under
-// AddressSanitizer, whose allocator would otherwise stop the program.
+// AddressSanitizer and ThreadSanitizer, whose allocators would otherwise stop
+// the program.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }
@@ -36,7 +42,7 @@ protected:
         fake = control();
         api.Close();
         api.Open();
-        api.StartSimRun();  // as a run would; a stop left by another test ends here
+        api.StartSimRun();  // as a run would
         *fake = FakeEscapiState{};
     }
 
@@ -341,30 +347,52 @@ TEST_F(WebcamPluginTest, OlvenOpenClosesInEveryStateAndTheNextOpenStartsAfresh)
     EXPECT_EQ(sum[1], kUntouched);
 }
 
-TEST_F(WebcamPluginTest, StopFromAnotherThreadEndsAGrabWaitingForItsFrame)
+TEST_F(WebcamPluginTest, StopFromAnotherThreadEndsAGrabWaitingForItsFrameAndNothingLater)
 {
     fake->frame = {0x00000001};
     ASSERT_EQ(api.OpenCamera(1, 1), 0);
-    fake->pollsBeforeDone = INT_MAX;  // a camera that never delivers
-    std::vector<float> sum = Plane(1), unused = Plane(1);
-    std::atomic<bool> returned{false};
-    std::thread grab([&] {
-        EXPECT_EQ(Grab(1, sum, unused, unused), -1);
-        returned = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(returned.load());
-    const auto stoppedAt = std::chrono::steady_clock::now();
-    api.StopThreadRun();
-    grab.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
-    EXPECT_EQ(sum[0], kUntouched);
+    for (void (*stop)() : {api.StopThreadRun, api.StopSimRun}) {
+        fake->pollsBeforeDone = INT_MAX;  // a camera that never delivers
+        std::vector<float> sum = Plane(1), unused = Plane(1);
+        std::atomic<bool> returned{false};
+        std::thread grab([&] {
+            EXPECT_EQ(Grab(1, sum, unused, unused), -1);
+            returned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(returned.load());
+        const auto stoppedAt = std::chrono::steady_clock::now();
+        stop();
+        grab.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
+        EXPECT_EQ(sum[0], kUntouched);
 
-    // The next run's grabs wait for their frames again.
-    api.StartThreadRun();
+        // A grab after the stop, by a Step as well as by the next run,
+        // waits for its frame: no start comes before a Step.
+        fake->pollsBeforeDone = 3;
+        EXPECT_EQ(Grab(1, sum, unused, unused), -1);
+        EXPECT_EQ(sum[0], 1.0f);
+    }
+}
+
+TEST_F(WebcamPluginTest, StopsWhileNoGrabWaitsLeaveTheNextGrabsAlone)
+{
+    // The end of every run stops the plug-in, and a Reload opens it again.
+    fake->frame = {0x00000002};
+    ASSERT_EQ(api.OpenCamera(1, 1), 0);
+    api.StopThreadRun();
+    api.StopSimRun();
     fake->pollsBeforeDone = 3;
+    std::vector<float> sum = Plane(1), unused = Plane(1);
     EXPECT_EQ(Grab(1, sum, unused, unused), -1);
-    EXPECT_EQ(sum[0], 1.0f);
+    EXPECT_EQ(sum[0], 2.0f);
+
+    api.Close();
+    api.Open();
+    ASSERT_EQ(api.OpenCamera(1, 1), 0);
+    sum = Plane(1);
+    EXPECT_EQ(Grab(1, sum, unused, unused), -1);
+    EXPECT_EQ(sum[0], 2.0f);
 }
 
 TEST_F(WebcamPluginTest, StartAndStopEntryPointsLeaveAFrameThatIsThereAlone)

@@ -1,0 +1,121 @@
+// What the network benchmarks share: child processes, whole reads and
+// writes on blocking sockets, a plain TCP loopback connection whose far end
+// a child process echoes, and the median of rounds.
+#ifndef OLVEN_BENCH_NET_LOOPBACKPEERS_H
+#define OLVEN_BENCH_NET_LOOPBACKPEERS_H
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace loopback {
+
+// Runs body in a child process, which ends when body returns.
+template <typename Body>
+pid_t Fork(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  return pid;
+}
+
+inline void Reap(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+inline bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+inline bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::recv(fd, data, size, 0);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Both ends of a blocking loopback TCP connection, Nagle off on both, as
+// QClient has it.
+struct TcpPair {
+  int near = -1;
+  int far = -1;
+  TcpPair() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    near = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(near, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    far = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    const int on = 1;
+    ::setsockopt(near, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(far, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~TcpPair() {
+    if (near >= 0) ::close(near);
+    if (far >= 0) ::close(far);
+  }
+  TcpPair(const TcpPair&) = delete;
+  TcpPair& operator=(const TcpPair&) = delete;
+};
+
+// A loopback connection whose far end a child process answers: for every
+// request of requestBytes, a reply of replyBytes (the request's first bytes,
+// zeros past them), until the connection closes.
+struct PlainEcho {
+  TcpPair pair;
+  pid_t answerer = -1;
+  PlainEcho(std::size_t requestBytes, std::size_t replyBytes) {
+    const int near = pair.near;
+    const int far = pair.far;
+    answerer = Fork([=] {
+      ::close(near);
+      std::vector<std::uint8_t> buffer(std::max(requestBytes, replyBytes));
+      while (ReadAll(far, buffer.data(), requestBytes) && WriteAll(far, buffer.data(), replyBytes)) {
+      }
+    });
+    ::close(far);
+    pair.far = -1;
+  }
+  ~PlainEcho() {
+    ::close(pair.near);
+    pair.near = -1;
+    Reap(answerer);
+  }
+  int Socket() const { return pair.near; }
+};
+
+inline double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace loopback
+
+#endif
