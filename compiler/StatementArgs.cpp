@@ -94,11 +94,25 @@ bool HasReferences(const char* block)
     return (static_cast<unsigned char>(block[0]) & kHasReferences) != 0;
 }
 
+// Where the slot after the one at `at` begins; `shared` learns the identity
+// the slot refers to, or null. The shared text itself is not read.
+const char* SkipSlot(const char* at, const void*& shared)
+{
+    size_t header = 0;
+    at = ReadLength(at, header);
+    shared = nullptr;
+    if (header & 1) {
+        std::memcpy(&shared, at, kReferenceBytes);
+        return at + kReferenceBytes;
+    }
+    return at + (header >> 1) + 1;
+}
+
 size_t BlockSize(const char* block)
 {
     const char* at = block + kCountBytes;
-    cSlot slot;
-    for (size_t i = 0; i < SlotCount(block); ++i) at = ReadSlot(at, slot);
+    const void* shared = nullptr;
+    for (size_t i = 0; i < SlotCount(block); ++i) at = SkipSlot(at, shared);
     return static_cast<size_t>(at - block);
 }
 
@@ -108,10 +122,10 @@ void ForEachReference(const char* block, Visit visit)
 {
     if (!HasReferences(block)) return;
     const char* at = block + kCountBytes;
-    cSlot slot;
+    const void* shared = nullptr;
     for (size_t i = 0; i < SlotCount(block); ++i) {
-        at = ReadSlot(at, slot);
-        if (slot.shared) visit(slot.shared);
+        at = SkipSlot(at, shared);
+        if (shared) visit(shared);
     }
 }
 
@@ -157,8 +171,9 @@ cStatementArgs& cStatementArgs::operator=(const cStatementArgs& other)
 void cStatementArgs::Release()
 {
     if (!block_) return;
+    const size_t size = BlockSize(block_);
     ForEachReference(block_, [](const void* shared) { cSharedText::DropReference(shared); });
-    GiveBlock(block_, BlockSize(block_));
+    GiveBlock(block_, size);
     block_ = nullptr;
 }
 
