@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+// The helpers below run for every argument of every line: they are inlined,
+// and a block without references is read exactly as if there were none.
 namespace {
 
 // The slot count takes the first byte, with room for every slot a statement
-// can have; its top bit marks a block with references.
+// can have; its top bit marks a block with references, which then holds the
+// mask of its shared slots in the next four bytes. Only the first 32 slots,
+// all that a statement uses, may be shared.
 constexpr size_t kCountBytes = 1;
 constexpr unsigned char kCountMask = 0x7F;
 constexpr unsigned char kHasReferences = 0x80;
+constexpr size_t kMaskBytes = sizeof(uint32_t);
+constexpr size_t kMaxSharedSlot = 32;
 constexpr size_t kMaxSlots = kCountMask;
 constexpr size_t kReferenceBytes = sizeof(const void*);
 
@@ -19,17 +25,17 @@ constexpr size_t kReferenceBytes = sizeof(const void*);
 // of the shared text it refers to, or null when it holds its own bytes.
 struct cSlot {
     std::string_view text;
-    const void* shared = nullptr;
+    const void* shared;
 };
 
-size_t LengthBytes(size_t length)
+[[gnu::always_inline]] inline size_t LengthBytes(size_t length)
 {
     size_t bytes = 1;
     for (; length >= 0x80; length >>= 7) ++bytes;
     return bytes;
 }
 
-const char* ReadLength(const char* at, size_t& length)
+[[gnu::always_inline]] inline const char* ReadLength(const char* at, size_t& length)
 {
     length = 0;
     for (int shift = 0;; shift += 7) {
@@ -39,30 +45,55 @@ const char* ReadLength(const char* at, size_t& length)
     }
 }
 
-char* WriteLength(char* at, size_t length)
+[[gnu::always_inline]] inline char* WriteLength(char* at, size_t length)
 {
     for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7F) | 0x80);
     *at++ = static_cast<char>(length);
     return at;
 }
 
-size_t Header(const cSlot& slot)
+[[gnu::always_inline]] inline size_t SlotCount(const char* block)
 {
-    return slot.text.size() << 1 | (slot.shared ? 1 : 0);
+    return static_cast<unsigned char>(block[0]) & kCountMask;
 }
 
-size_t SlotBytes(const cSlot& slot)
+[[gnu::always_inline]] inline bool HasReferences(const char* block)
 {
-    return LengthBytes(Header(slot)) + (slot.shared ? kReferenceBytes : slot.text.size() + 1);
+    return (static_cast<unsigned char>(block[0]) & kHasReferences) != 0;
 }
 
-// Reads the slot at `at` and returns where the next one begins.
-const char* ReadSlot(const char* at, cSlot& slot)
+// Bit i set: slot i refers to a shared text.
+[[gnu::always_inline]] inline uint32_t SharedMask(const char* block)
 {
-    size_t header = 0;
-    at = ReadLength(at, header);
-    const size_t length = header >> 1;
-    if (header & 1) {
+    uint32_t mask = 0;
+    if (HasReferences(block)) std::memcpy(&mask, block + kCountBytes, kMaskBytes);
+    return mask;
+}
+
+[[gnu::always_inline]] inline const char* FirstSlot(const char* block)
+{
+    return block + kCountBytes + (HasReferences(block) ? kMaskBytes : 0);
+}
+
+[[gnu::always_inline]] inline bool IsShared(uint32_t mask, size_t slot)
+{
+    return slot < kMaxSharedSlot && ((mask >> slot) & 1) != 0;
+}
+
+// Where the slot after the one at `at` begins. The shared text a slot
+// refers to is not read.
+[[gnu::always_inline]] inline const char* SkipSlot(const char* at, bool shared)
+{
+    size_t length = 0;
+    at = ReadLength(at, length);
+    return at + (shared ? kReferenceBytes : length + 1);
+}
+
+[[gnu::always_inline]] inline const char* ReadSlot(const char* at, bool shared, cSlot& slot)
+{
+    size_t length = 0;
+    at = ReadLength(at, length);
+    if (shared) {
         std::memcpy(&slot.shared, at, kReferenceBytes);
         slot.text = std::string_view(cSharedText::TextOf(slot.shared).data(), length);
         return at + kReferenceBytes;
@@ -71,9 +102,9 @@ const char* ReadSlot(const char* at, cSlot& slot)
     return at + length + 1;
 }
 
-char* WriteSlot(char* at, const cSlot& slot)
+[[gnu::always_inline]] inline char* WriteSlot(char* at, const cSlot& slot)
 {
-    at = WriteLength(at, Header(slot));
+    at = WriteLength(at, slot.text.size());
     if (slot.shared) {
         std::memcpy(at, &slot.shared, kReferenceBytes);
         return at + kReferenceBytes;
@@ -84,35 +115,21 @@ char* WriteSlot(char* at, const cSlot& slot)
     return at;
 }
 
-size_t SlotCount(const char* block)
+[[gnu::always_inline]] inline size_t SlotBytes(const cSlot& slot)
 {
-    return static_cast<unsigned char>(block[0]) & kCountMask;
-}
-
-bool HasReferences(const char* block)
-{
-    return (static_cast<unsigned char>(block[0]) & kHasReferences) != 0;
-}
-
-// Where the slot after the one at `at` begins; `shared` learns the identity
-// the slot refers to, or null. The shared text itself is not read.
-const char* SkipSlot(const char* at, const void*& shared)
-{
-    size_t header = 0;
-    at = ReadLength(at, header);
-    shared = nullptr;
-    if (header & 1) {
-        std::memcpy(&shared, at, kReferenceBytes);
-        return at + kReferenceBytes;
-    }
-    return at + (header >> 1) + 1;
+    return LengthBytes(slot.text.size()) + (slot.shared ? kReferenceBytes : slot.text.size() + 1);
 }
 
 size_t BlockSize(const char* block)
 {
-    const char* at = block + kCountBytes;
-    const void* shared = nullptr;
-    for (size_t i = 0; i < SlotCount(block); ++i) at = SkipSlot(at, shared);
+    const char* at = FirstSlot(block);
+    const size_t count = SlotCount(block);
+    if (!HasReferences(block)) {
+        for (size_t i = 0; i < count; ++i) at = SkipSlot(at, false);
+    } else {
+        const uint32_t mask = SharedMask(block);
+        for (size_t i = 0; i < count; ++i) at = SkipSlot(at, IsShared(mask, i));
+    }
     return static_cast<size_t>(at - block);
 }
 
@@ -120,28 +137,39 @@ size_t BlockSize(const char* block)
 template <typename Visit>
 void ForEachReference(const char* block, Visit visit)
 {
-    if (!HasReferences(block)) return;
-    const char* at = block + kCountBytes;
-    const void* shared = nullptr;
+    const uint32_t mask = SharedMask(block);
+    if (mask == 0) return;
+    const char* at = FirstSlot(block);
+    cSlot slot;
     for (size_t i = 0; i < SlotCount(block); ++i) {
-        at = SkipSlot(at, shared);
-        if (shared) visit(shared);
+        const bool shared = IsShared(mask, i);
+        if (!shared) {
+            at = SkipSlot(at, false);
+            continue;
+        }
+        size_t length = 0;
+        at = ReadLength(at, length);
+        std::memcpy(&slot.shared, at, kReferenceBytes);
+        visit(slot.shared);
+        at += kReferenceBytes;
     }
 }
 
 // A new block holding `slots`, with a reference of its own on every shared
-// text among them.
+// text among them. Only slots below kMaxSharedSlot may be shared.
 char* Build(const cSlot* slots, size_t count)
 {
     size_t size = kCountBytes;
-    bool references = false;
+    uint32_t mask = 0;
     for (size_t i = 0; i < count; ++i) {
         size += SlotBytes(slots[i]);
-        references = references || slots[i].shared;
+        if (slots[i].shared) mask |= uint32_t{1} << i;
     }
+    if (mask != 0) size += kMaskBytes;
     char* block = TakeBlock(size);
-    block[0] = static_cast<char>(count | (references ? kHasReferences : 0));
-    char* at = block + kCountBytes;
+    block[0] = static_cast<char>(count | (mask != 0 ? kHasReferences : 0));
+    if (mask != 0) std::memcpy(block + kCountBytes, &mask, kMaskBytes);
+    char* at = block + kCountBytes + (mask != 0 ? kMaskBytes : 0);
     for (size_t i = 0; i < count; ++i) {
         at = WriteSlot(at, slots[i]);
         if (slots[i].shared) cSharedText::AddReference(slots[i].shared);
@@ -180,12 +208,18 @@ void cStatementArgs::Release()
 std::string_view cStatementArgs::operator[](size_t slot) const
 {
     if (slot >= size()) return std::string_view("", 0);
-    const char* at = block_ + kCountBytes;
     cSlot read;
-    for (size_t i = 0;; ++i) {
-        at = ReadSlot(at, read);
-        if (i == slot) return read.text;
+    if (!HasReferences(block_)) {
+        const char* at = block_ + kCountBytes;
+        for (size_t i = 0; i < slot; ++i) at = SkipSlot(at, false);
+        ReadSlot(at, false, read);
+        return read.text;
     }
+    const uint32_t mask = SharedMask(block_);
+    const char* at = FirstSlot(block_);
+    for (size_t i = 0; i < slot; ++i) at = SkipSlot(at, IsShared(mask, i));
+    ReadSlot(at, IsShared(mask, slot), read);
+    return read.text;
 }
 
 size_t cStatementArgs::size() const
@@ -199,10 +233,13 @@ void cStatementArgs::Assign(const std::string_view* texts, size_t count)
         Release();
         return;
     }
-    cSlot slots[kMaxSlots];
-    for (size_t i = 0; i < count; ++i) slots[i].text = texts[i];
+    size_t size = kCountBytes;
+    for (size_t i = 0; i < count; ++i) size += LengthBytes(texts[i].size()) + texts[i].size() + 1;
     // The texts may point into the block being replaced: it goes last.
-    char* block = Build(slots, count);
+    char* block = TakeBlock(size);
+    block[0] = static_cast<char>(count);
+    char* at = block + kCountBytes;
+    for (size_t i = 0; i < count; ++i) at = WriteSlot(at, {texts[i], nullptr});
     Release();
     block_ = block;
 }
@@ -214,8 +251,8 @@ void cStatementArgs::Set(size_t slot, std::string_view text)
 
 void cStatementArgs::Share(size_t slot, const cSharedText& text)
 {
-    if (text.empty())
-        Replace(slot, std::string_view(), nullptr);
+    if (text.empty() || slot >= kMaxSharedSlot)
+        Replace(slot, text.str(), nullptr);
     else
         Replace(slot, text.str(), text.Identity());
 }
@@ -224,8 +261,12 @@ void cStatementArgs::Replace(size_t slot, std::string_view text, const void* sha
 {
     cSlot slots[kMaxSlots];
     const size_t count = slot < size() ? size() : slot + 1;
-    const char* at = block_ ? block_ + kCountBytes : nullptr;
-    for (size_t i = 0; i < size(); ++i) at = ReadSlot(at, slots[i]);
+    if (block_) {
+        const uint32_t mask = SharedMask(block_);
+        const char* at = FirstSlot(block_);
+        for (size_t i = 0; i < size(); ++i) at = ReadSlot(at, IsShared(mask, i), slots[i]);
+    }
+    for (size_t i = size(); i < count; ++i) slots[i] = {std::string_view(), nullptr};
     slots[slot] = {text, shared};
     // The text may point into the block being replaced: it goes last.
     char* block = Build(slots, count);

@@ -42,18 +42,19 @@ public:
     // Replaces one slot and keeps the others.
     void Set(size_t slot, std::string_view text);
 
-    // Replaces one slot by a reference to `text` and keeps the others.
+    // Replaces one slot by a reference to `text` and keeps the others (a
+    // slot beyond the 32 that a statement uses gets a copy).
     void Share(size_t slot, const cSharedText& text);
 
 private:
     void Release();
     void Replace(size_t slot, std::string_view text, const void* shared);
 
-    // The slot count (the top bit set when a slot refers to a shared text),
-    // then every slot: its length times two, plus one for a reference (7 bits
-    // a byte, low bits first, the top bit marking that more follow), then
-    // its bytes and a NUL, or the shared text it refers to. Taken from the
-    // block pools, being small and many.
+    // The slot count (the top bit set when a slot refers to a shared text,
+    // followed then by the mask of those slots), then every slot: its length
+    // (7 bits a byte, low bits first, the top bit marking that more follow)
+    // and its bytes and a NUL, or the shared text it refers to. Taken from
+    // the block pools, being small and many.
     char* block_ = nullptr;
 };
 

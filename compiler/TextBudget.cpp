@@ -4,9 +4,9 @@
 
 #include "Reporter.h"
 
-namespace {
-
 size_t gTextMade = 0;
+
+namespace {
 
 const char* GrowthText(TextGrowth growth)
 {
@@ -19,24 +19,16 @@ const char* GrowthText(TextGrowth growth)
 
 } // namespace
 
-void ChargeText(size_t bytes, TextGrowth growth, std::string_view name, const cSourceLine& where)
+void ReportTextBudgetExceeded(TextGrowth growth, std::string_view name, const cSourceLine& where)
 {
-    if (bytes > TextBudgetLeft()) {
-        std::string message = "Too much text: ";
-        message += GrowthText(growth);
-        message += '\'';
-        message += name;
-        message += "' would take the text that includes, defines and macro expansion make past ";
-        message += std::to_string(kTextBudgetBytes >> 20);
-        message += " MiB.";
-        ReportMessage(ERROR, message, where);
-    }
-    gTextMade += bytes;
-}
-
-size_t TextBudgetLeft()
-{
-    return kTextBudgetBytes - gTextMade;
+    std::string message = "Too much text: ";
+    message += GrowthText(growth);
+    message += '\'';
+    message += name;
+    message += "' would take the text that includes, defines and macro expansion make past ";
+    message += std::to_string(kTextBudgetBytes >> 20);
+    message += " MiB.";
+    ReportMessage(ERROR, message, where);
 }
 
 void ResetTextBudget()

@@ -25,13 +25,27 @@ constexpr size_t kLineRecordBytes = 128;
 // The kinds of growth, as the ERROR names them.
 enum class TextGrowth { Include, Define, MacroExpansion };
 
+// The text made so far; only ChargeText and ResetTextBudget change it.
+extern size_t gTextMade;
+
+// The ERROR of a charge that does not fit; an ERROR does not return.
+void ReportTextBudgetExceeded(TextGrowth growth, std::string_view name, const cSourceLine& where);
+
+// What may still be made.
+inline size_t TextBudgetLeft()
+{
+    return kTextBudgetBytes - gTextMade;
+}
+
 // Counts `bytes` that are about to be made. When they would take the text
 // made so far past kTextBudgetBytes, the ERROR names the growth and `name`
 // (the included file, the define or the macro) and is reported at `where`.
-void ChargeText(size_t bytes, TextGrowth growth, std::string_view name, const cSourceLine& where);
-
-// What may still be made.
-size_t TextBudgetLeft();
+// Called for nearly every piece of text: the common case is inline.
+inline void ChargeText(size_t bytes, TextGrowth growth, std::string_view name, const cSourceLine& where)
+{
+    if (bytes > TextBudgetLeft()) ReportTextBudgetExceeded(growth, name, where);
+    gTextMade += bytes;
+}
 
 // Back to nothing made, for the next compilation in the same process.
 void ResetTextBudget();
