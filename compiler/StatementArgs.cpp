@@ -20,6 +20,9 @@ constexpr size_t kMaskBytes = sizeof(uint32_t);
 constexpr size_t kMaxSharedSlot = 32;
 constexpr size_t kMaxSlots = kCountMask;
 constexpr size_t kReferenceBytes = sizeof(const void*);
+// A text this short is copied into the block: a reference, with the count
+// it keeps and the work of keeping it, would save nothing.
+constexpr size_t kCopiedTextBytes = 64;
 
 // One slot as it is read or about to be written: `shared` is the identity
 // of the shared text it refers to, or null when it holds its own bytes.
@@ -251,7 +254,7 @@ void cStatementArgs::Set(size_t slot, std::string_view text)
 
 void cStatementArgs::Share(size_t slot, const cSharedText& text)
 {
-    if (text.empty() || slot >= kMaxSharedSlot)
+    if (text.str().size() <= kCopiedTextBytes || slot >= kMaxSharedSlot)
         Replace(slot, text.str(), nullptr);
     else
         Replace(slot, text.str(), text.Identity());

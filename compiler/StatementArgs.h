@@ -6,7 +6,7 @@
 // never written reads as the empty text, as an unused slot holds.
 //
 // A slot may also refer to a shared text instead of holding its bytes: a
-// define's value put in place on many lines is then kept once.
+// long define value put in place on many lines is then kept once.
 #ifndef OLVEN_COMPILER_STATEMENTARGS_H
 #define OLVEN_COMPILER_STATEMENTARGS_H
 
@@ -42,8 +42,8 @@ public:
     // Replaces one slot and keeps the others.
     void Set(size_t slot, std::string_view text);
 
-    // Replaces one slot by a reference to `text` and keeps the others (a
-    // slot beyond the 32 that a statement uses gets a copy).
+    // Replaces one slot by a reference to `text` and keeps the others. A
+    // short text, and a slot beyond the 32 that a statement uses, get a copy.
     void Share(size_t slot, const cSharedText& text);
 
 private:
