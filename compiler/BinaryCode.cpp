@@ -34,20 +34,20 @@ int32_t UsableStride(const cCoreInterface& core, const cSourceLine& location)
 
 std::string CorePath(const std::string& coreName)
 {
-    if (!IsExistingFile(coreName)) return gProgramDirectory + "cores/" + coreName;
-    // A name without a folder would send the loader along the system's
-    // library path instead of to the file that was found here.
-    return coreName.find('/') == std::string::npos ? "./" + coreName : coreName;
+    return IsExistingFile(coreName) ? coreName : gProgramDirectory + "cores/" + coreName;
 }
 
 const cCoreInterface& BindCore(const std::string& path, const cSourceLine& location)
 {
+    // A path without a folder would send the loader along the system's
+    // library path instead of to the file in the current folder.
+    const std::string loaded = path.find('/') == std::string::npos ? "./" + path : path;
     // Never deleted: the core stays loaded until the process ends, also
     // through the exit of an ERROR. A later call (tests compile several
     // scripts in one process) replaces the previous binding.
     static cCoreInterface* binding = nullptr;
     delete binding;
-    binding = new cCoreInterface(wxString(path.c_str(), *wxConvFileName));
+    binding = new cCoreInterface(wxString(loaded.c_str(), *wxConvFileName));
     if (!binding->bOk) ReportMessage(ERROR, "Could not load/find simulation core: " + path, location);
     return *binding;
 }

@@ -15,8 +15,9 @@
 // program's cores/ folder + the name.
 std::string CorePath(const std::string& coreName);
 
-// Binds the core at `path`; an ERROR at `location` when it is not ready. The
-// binding stays loaded until the program ends.
+// Binds the core at `path` (a path without a folder names a file in the
+// current folder); an ERROR at `location` when it is not ready. The binding
+// stays loaded until the program ends.
 const cCoreInterface& BindCore(const std::string& path, const cSourceLine& location);
 
 // Receives the binary code piece by piece, in order.

@@ -1,5 +1,7 @@
 #include "Records.h"
 
+#include "TextBudget.h"
+
 SourceLineList gSourceLines;
 SourceLinePosition gCurrentLine = gSourceLines.end();
 cNamedList<cMacro, cKeyBySignatureName> gMacros;
@@ -74,4 +76,5 @@ void ResetCompilerState()
     gStopwatch.Start();
     gErrorEndsProcess = true;
     gReadIncludeFiles = true;
+    ResetTextBudget();
 }

@@ -4,6 +4,7 @@
 // expanded there by seven passes, and spliced back in one piece, so the cost
 // of a call depends only on the size of its block, never on the script.
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Parser.h"
 #include "Reporter.h"
 #include "SourceGathering.h"
+#include "TextBudget.h"
 
 namespace {
 
@@ -19,41 +21,32 @@ constexpr int kExpansionPasses = 7;
 const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
-// What macro expansion may make in all, in bytes: a script whose macros call
-// themselves several times grows its block by a power of the pass count, and
-// would otherwise take every byte of memory before it ends. Each emitted line
-// counts its text and the bookkeeping of a line record; each new call trail
-// counts its text.
-constexpr size_t kExpansionByteLimit = size_t{256} << 20;
-constexpr size_t kLineRecordBytes = 128;
-const char* const kExpansionTooLargeMessage =
-    "Macro expansion is too large: the expanded lines would take more than 256 MiB.";
-
 // Every call trail made so far in the phase, once each: calls of one macro
 // written in one file all emit their lines with the same trail.
 using cTrailTexts = std::unordered_map<std::string, cSharedText>;
 
-// What the whole phase shares: the trails, and the bytes made so far.
+// What the whole phase shares.
 struct cPhaseState {
     cTrailTexts trailTexts;
-    size_t expandedBytes = 0;
 };
 
 // Everything made for one top-level call while its block is being built.
 class cExpansion {
 public:
     cExpansion(cPhaseState& phase, const cSourceLine& call) : phase_(phase), call_(call) {}
+    cExpansion(const cExpansion&) = delete;
+    cExpansion& operator=(const cExpansion&) = delete;
 
     SourceLineList lines;
 
-    // Counts `bytes` against the phase's limit; past it, the ERROR at the
-    // top-level call ends the compilation.
-    void Charge(size_t bytes)
-    {
-        phase_.expandedBytes += bytes;
-        if (phase_.expandedBytes > kExpansionByteLimit)
-            ReportMessage(ERROR, kExpansionTooLargeMessage, call_);
-    }
+    // Charges `bytes` about to be made for the macro being instantiated;
+    // past the text budget, the ERROR at the top-level call ends the
+    // compilation.
+    void Charge(size_t bytes) { ChargeText(bytes, TextGrowth::MacroExpansion, macroName_, call_); }
+    const std::function<void(size_t)>& Charger() const { return charger_; }
+
+    // The top-level call, where defines applied in its block are charged.
+    const cSourceLine& Call() const { return call_; }
 
     void StartTrail(const std::string& callFile)
     {
@@ -64,6 +57,7 @@ public:
     }
     void AddCall(const std::string& macroName)
     {
+        macroName_ = macroName;
         trail_ += "    -> Called Macro '";
         trail_ += macroName;
         trail_ += "'\n";
@@ -91,6 +85,8 @@ private:
     cSharedText shared_;
     cPhaseState& phase_;
     const cSourceLine& call_;
+    std::string macroName_;
+    std::function<void(size_t)> charger_ = [this](size_t bytes) { Charge(bytes); };
 };
 
 cSourceLine SyntheticLine(const std::string& text)
@@ -121,13 +117,15 @@ const cSourceLine& EndLine()
 // Gives every name that begins with ":" one generated name per instantiated
 // call, numbered program-wide in the order the names are met: the statement's
 // name first, then its arguments.
-void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames)
+void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames, cExpansion& expansion)
 {
-    auto addName = [&localNames](std::string_view text) {
+    auto addName = [&localNames, &expansion](std::string_view text) {
         if (text.empty() || text[0] != ':') return;
         std::string word(text);
         if (localNames.contains(word)) return;
-        std::string generated = word + "_" + std::to_string(gMacroLabelCounter++) + "^";
+        const std::string number = std::to_string(gMacroLabelCounter++);
+        expansion.Charge(word.size() + number.size() + 1);
+        std::string generated = word + "_" + number + "^";
         ReplaceAllOccurrences(generated, ":", "");
         localNames.push_back({std::move(word), std::move(generated)});
     };
@@ -157,23 +155,25 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
     for (const std::string& bodyText : macro.body) {
         // Formals in order: text brought in by one argument is open to the
         // formals after it.
+        expansion.Charge(bodyText.size());
         std::string text = bodyText;
         for (int i = 0; i < formals.count; ++i) {
             const size_t slot = static_cast<size_t>(i);
-            ReplaceAllOccurrences(text, formals.args[slot], actuals.args[slot]);
+            ReplaceAllOccurrences(text, formals.args[slot], actuals.args[slot], expansion.Charger());
         }
 
         bool tooManyArguments = false;
         cStatement statement = ParseStatement(text, &tooManyArguments);
-        ApplySubstitutions(statement);
-        LocaliseNames(statement, localNames);
+        ApplySubstitutions(statement, expansion.Call());
+        LocaliseNames(statement, localNames, expansion);
 
         if (statement.name == "!if") {
             emitting = EvaluateMacroCondition(statement, emitting);
         } else if (statement.name == "!endif") {
             emitting = true;
         } else if (emitting) {
-            expansion.Charge(text.size() + kLineRecordBytes);
+            // The record, and its statement's copy of the words of its text.
+            expansion.Charge(kLineRecordBytes + text.size());
             cSourceLine line;
             line.text = std::move(text);
             line.statement = std::move(statement);

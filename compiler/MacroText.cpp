@@ -1,6 +1,7 @@
 #include "Macros.h"
 
-void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to)
+void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to,
+                           const std::function<void(size_t)>& beforeBuilding)
 {
     if (from.empty()) return;
     size_t at = text.find(from);
@@ -10,8 +11,10 @@ void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string
     // linear, and of the exact size: the result becomes a line's text.
     size_t hits = 0;
     for (size_t next = at; next != std::string::npos; next = text.find(from, next + from.size())) ++hits;
+    const size_t length = text.size() - hits * from.size() + hits * to.size();
+    if (beforeBuilding) beforeBuilding(length);
     std::string result;
-    result.reserve(text.size() - hits * from.size() + hits * to.size());
+    result.reserve(length);
     size_t copied = 0;
     while (at != std::string::npos) {
         result.append(text, copied, at - copied);

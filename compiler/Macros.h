@@ -2,6 +2,7 @@
 #ifndef OLVEN_COMPILER_MACROS_H
 #define OLVEN_COMPILER_MACROS_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@ bool ListContainsWord(std::string list, std::string word);
 bool EvaluateMacroCondition(const cStatement& condition, bool emitting);
 
 // Replaces every occurrence of `from` in `text` by `to`, left to right; the
-// inserted text is not searched again.
-void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to);
+// inserted text is not searched again. When there is an occurrence, the new
+// text is built, and `beforeBuilding` (when given) learns its length first.
+void ReplaceAllOccurrences(std::string& text, std::string_view from, std::string_view to,
+                           const std::function<void(size_t)>& beforeBuilding = nullptr);
 
 #endif

@@ -46,8 +46,10 @@ bool IsNumberText(const std::string& text)
     return true;
 }
 
-// strtol base 10 within the 32-bit range that the original long had, so
-// that a huge id stays a huge positive id instead of wrapping.
+// strtol base 10 as an id is read on 32-bit Windows, where a long has 32
+// bits and strtol itself saturates at INT32_MAX. On x86-64 Linux a long has
+// 64 bits, so the value is held to the 32-bit range here: a huge id stays a
+// huge positive id instead of wrapping in the operand's int32.
 int32_t IdValue(const std::string& text)
 {
     long value = std::strtol(text.c_str(), nullptr, 10);

@@ -102,9 +102,11 @@ static_assert(offsetof(cInstruction, file) == offsetof(CoreInstruction, file), "
 static_assert(offsetof(cInstruction, name) == offsetof(CoreInstruction, name), "name offset");
 static_assert(offsetof(cInstruction, operands) == offsetof(CoreInstruction, operands), "operands offset");
 
+// A define, or any other pair of a name and the text that replaces it. The
+// value is shared: every statement it is put in place in refers to it.
 struct cDefine {
     std::string name;
-    std::string value;
+    cSharedText value;
 };
 
 struct cNameEntry {

@@ -63,6 +63,18 @@ void ReportMessage(int32_t level, std::string text, cSourceLine line)
     FlushAllOutput();
 }
 
+void ReportOutOfMemory()
+{
+    // The lines are most of what a compilation holds; the report needs a
+    // little memory of its own.
+    gSourceLines = SourceLineList();
+    gCurrentLine = gSourceLines.end();
+    cSourceLine mainFile;
+    mainFile.file = gSourceName;
+    mainFile.line = -1;
+    ReportMessage(ERROR, "Out of memory: the compilation needs more memory than the system gives it.", mainFile);
+}
+
 double ElapsedSeconds()
 {
     return static_cast<double>(gStopwatch.Time()) / 1000.0;

@@ -5,6 +5,7 @@
 #define OLVEN_COMPILER_REPORTER_H
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "Records.h"
@@ -16,6 +17,22 @@ struct cCompilationEnded {};
 
 // Does not return for level ERROR.
 void ReportMessage(int32_t level, std::string text, cSourceLine line);
+
+// An allocation that failed: the lines gathered so far are given back, then
+// the ERROR "Out of memory: ..." ends the compilation like any other ERROR.
+void ReportOutOfMemory();
+
+// Runs `phases`; an allocation that fails inside them ends the compilation
+// through ReportOutOfMemory instead of aborting the program.
+template <typename Phases>
+void RunReportingOutOfMemory(Phases&& phases)
+{
+    try {
+        phases();
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+}
 
 // Prints "Elapsed"-style readings: the stopwatch's milliseconds / 1000.0.
 double ElapsedSeconds();

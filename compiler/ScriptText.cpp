@@ -16,13 +16,15 @@ cScriptTextResult CompileScriptText(std::string_view script, bool readIncludeFil
     gErrorLevel = ERROR + 1;  // no message is printed
     gSourceName = "script";
     try {
-        GatherSourceText(script);
-        ExpandMacros();
-        cObjectCode objectCode;
-        PrepareObjectCode();
-        CompileObjectCode(objectCode);
-        result.description = DescriptionText(objectCode);
-        result.compiled = true;
+        RunReportingOutOfMemory([&result, script] {
+            GatherSourceText(script);
+            ExpandMacros();
+            cObjectCode objectCode;
+            PrepareObjectCode();
+            CompileObjectCode(objectCode);
+            result.description = DescriptionText(objectCode);
+            result.compiled = true;
+        });
     } catch (const cCompilationEnded&) {
         result.compiled = false;
     }

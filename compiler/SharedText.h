@@ -44,12 +44,31 @@ public:
     bool SameAs(const cSharedText& other) const { return body_ == other.body_; }
     const void* Identity() const { return body_; }
 
+    // For records that pack a reference into raw bytes: the identity with
+    // one more reference counted on it, which DropReference gives back. The
+    // text stays alive and unchanged while a reference is held. Only for a
+    // text that is not empty.
+    const void* AddReference() const
+    {
+        ++body_->references;
+        return body_;
+    }
+    static void AddReference(const void* identity) { ++Body(identity)->references; }
+    static void DropReference(const void* identity)
+    {
+        cBody* body = Body(identity);
+        if (--body->references == 0) delete body;
+    }
+    static const std::string& TextOf(const void* identity) { return static_cast<const cBody*>(identity)->text; }
+
 private:
     // One pointer in every line record rather than the two of a shared_ptr.
     struct cBody {
         size_t references;
         std::string text;
     };
+    static cBody* Body(const void* identity) { return static_cast<cBody*>(const_cast<void*>(identity)); }
+
     cBody* body_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // Reading one source file into line records.
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "SourceGathering.h"
@@ -9,18 +10,6 @@ namespace {
 struct cFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// The whole file as bytes; false when it cannot be opened or read (a folder
-// opens on Linux but cannot be read, and must fail like a missing file).
-bool ReadAllBytes(const std::string& path, std::string& bytes)
-{
-    std::unique_ptr<std::FILE, cFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-    return std::ferror(file.get()) == 0;
-}
 
 void InsertLine(std::string_view text, const cSharedText& file, int32_t number, SourceLinePosition position)
 {
@@ -32,9 +21,21 @@ void InsertLine(std::string_view text, const cSharedText& file, int32_t number, 
 
 } // namespace
 
-void InsertSourceText(std::string_view bytes, const std::string& file, SourceLinePosition position)
+bool ReadFileBytes(const std::string& path, std::string& bytes, const std::function<void(size_t)>& beforeKeeping)
 {
-    const cSharedText sharedFile(file);
+    std::unique_ptr<std::FILE, cFileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (beforeKeeping) beforeKeeping(got);
+        bytes.append(buffer, got);
+    }
+    return std::ferror(file.get()) == 0;
+}
+
+void InsertSourceText(std::string_view bytes, const cSharedText& sharedFile, SourceLinePosition position)
+{
     // Only the line feed ends a line: a carriage return before it stays part
     // of the text, and the text after the last line feed is one more line,
     // even when it is empty.
@@ -50,7 +51,7 @@ void InsertSourceText(std::string_view bytes, const std::string& file, SourceLin
 int ReadSourceFile(const std::string& path, SourceLinePosition position)
 {
     std::string bytes;
-    if (!ReadAllBytes(path, bytes)) return -1;
+    if (!ReadFileBytes(path, bytes)) return -1;
     InsertSourceText(bytes, path, position);
     return 0;
 }

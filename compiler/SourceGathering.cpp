@@ -1,72 +1,14 @@
 // Phase 1: the walk over every gathered line.
 #include "SourceGathering.h"
 
-#include <filesystem>
-#include <unordered_map>
-
 #include "Directives.h"
+#include "Includes.h"
 #include "Macros.h"
 #include "Parser.h"
 #include "Reporter.h"
 #include "Tokenizer.h"
 
 namespace {
-
-// One file on the include chain: the main file is frame 0, every include
-// opens a frame whose parent is the frame of its "!include" line. A file may
-// be included any number of times side by side, but never inside itself.
-struct cIncludeFrame {
-    std::string identity;
-    int parent;
-};
-
-class cIncludeChains {
-public:
-    explicit cIncludeChains(const std::string& mainFile) { frames_.push_back({Identity(mainFile), -1}); }
-
-    int FrameOf(const cSourceLine& line) const
-    {
-        auto found = frameOfLine_.find(&line);
-        return found == frameOfLine_.end() ? 0 : found->second;
-    }
-
-    bool IsOnChain(int frame, const std::string& identity) const
-    {
-        for (; frame >= 0; frame = frames_[frame].parent)
-            if (frames_[frame].identity == identity) return true;
-        return false;
-    }
-
-    // Lines of the list are never moved, so their addresses identify them.
-    void Open(const std::string& identity, int parent, SourceLinePosition first, SourceLinePosition end)
-    {
-        const int frame = static_cast<int>(frames_.size());
-        frames_.push_back({identity, parent});
-        for (auto it = first; it != end; ++it) frameOfLine_[&*it] = frame;
-    }
-
-    // The same file reached by different spellings ("a.ovs", "./a.ovs", a
-    // link) must count as the same file.
-    static std::string Identity(const std::string& path)
-    {
-        std::error_code error;
-        std::filesystem::path canonical = std::filesystem::canonical(path, error);
-        return error ? path : canonical.string();
-    }
-
-private:
-    std::vector<cIncludeFrame> frames_;
-    std::unordered_map<const cSourceLine*, int> frameOfLine_;
-};
-
-// A NUL byte cannot stand in a file name; the system would read the path
-// only up to it and so open a file other than the one named.
-bool IsExistingFile(const std::string& path)
-{
-    if (path.find('\0') != std::string::npos) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 void ExecuteDefine(cSourceLine& line)
 {
@@ -75,38 +17,6 @@ void ExecuteDefine(cSourceLine& line)
     line.handled = true;
     line.directive = true;
     gDefines.push_back({std::string(line.statement.args[0]), std::string(line.statement.args[1])});
-}
-
-void ExecuteInclude(cSourceLine& line, cIncludeChains& chains)
-{
-    if (line.statement.count != 1)
-        ReportMessage(ERROR, "Include specifies no file. Example: '!include('headerfile.ovs')", line);
-    line.handled = true;
-    line.directive = true;
-
-    const SourceLinePosition insertAt = std::next(gCurrentLine);
-    const std::string file = WithoutQuotes(std::string(line.statement.args[0]));
-    const std::string candidates[] = {
-        file,
-        gProgramDirectory + "include/" + file,
-        gProgramDirectory + "plugins/" + file,
-    };
-    const std::string* taken = nullptr;
-    for (const std::string& candidate : candidates) {
-        if (gReadIncludeFiles && IsExistingFile(candidate)) {
-            taken = &candidate;
-            break;
-        }
-    }
-    if (!taken) ReportMessage(ERROR, "Could not find file to include: " + candidates[2], line);
-
-    const int parent = chains.FrameOf(line);
-    const std::string identity = cIncludeChains::Identity(*taken);
-    if (chains.IsOnChain(parent, identity))
-        ReportMessage(ERROR, "Include file includes itself (directly or through other files): " + *taken, line);
-
-    if (ReadSourceFile(*taken, insertAt) == -1) ReportMessage(ERROR, "Include file cannot be opened.", line);
-    chains.Open(identity, parent, std::next(gCurrentLine), insertAt);
 }
 
 void Classify(cSourceLine& line)
@@ -129,18 +39,28 @@ void ParseLine(cSourceLine& line)
     if (line.statement.name.empty()) line.handled = true;
 }
 
+// A definition's lines are not walked one by one; the includes learn of
+// them all the same.
+void ReadDefinition(cIncludes& includes)
+{
+    const SourceLinePosition start = gCurrentLine;
+    DefineMacro();
+    for (SourceLinePosition line = std::next(start); line != std::next(gCurrentLine); ++line) includes.Reach(line);
+}
+
 // Every line now in the list is a line of the main file: the walk over
 // them, and over every include they bring in.
 void WalkGatheredLines()
 {
     for (cSourceLine& line : gSourceLines) line.listed = true;
 
-    cIncludeChains chains(gSourceName);
+    cIncludes includes(gSourceName);
     for (gCurrentLine = gSourceLines.begin(); gCurrentLine != gSourceLines.end(); ++gCurrentLine) {
+        includes.Reach(gCurrentLine);
         cSourceLine& line = *gCurrentLine;
         Classify(line);
         ParseLine(line);
-        ApplySubstitutions(line.statement);
+        ApplySubstitutions(line.statement, line);
 
         const std::string& name = line.statement.name;
         // Every directive name begins with "!": most lines need no comparison.
@@ -148,9 +68,9 @@ void WalkGatheredLines()
         if (name == "!define")
             ExecuteDefine(line);
         else if (name == "!include")
-            ExecuteInclude(line, chains);
+            includes.Execute(line);
         else if (!ExecuteDeclarationDirective(line) && name == "!macro_def")
-            DefineMacro();
+            ReadDefinition(includes);
     }
 }
 

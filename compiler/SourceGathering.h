@@ -4,6 +4,7 @@
 #ifndef OLVEN_COMPILER_SOURCEGATHERING_H
 #define OLVEN_COMPILER_SOURCEGATHERING_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,14 @@
 int ReadSourceFile(const std::string& path, SourceLinePosition position);
 
 // Inserts the lines of `bytes` before `position` as if read from `file`.
-void InsertSourceText(std::string_view bytes, const std::string& file, SourceLinePosition position);
+void InsertSourceText(std::string_view bytes, const cSharedText& file, SourceLinePosition position);
+
+// The whole file as bytes; false when it cannot be opened or read (a folder
+// opens on Linux but cannot be read, and must fail like a missing file).
+// `beforeKeeping`, when given, learns the size of every piece read before
+// the piece is kept.
+bool ReadFileBytes(const std::string& path, std::string& bytes,
+                   const std::function<void(size_t)>& beforeKeeping = nullptr);
 
 // The whole of phase 1 for the main file gSourceName.
 void GatherSources();
@@ -23,9 +31,12 @@ void GatherSources();
 void GatherSourceText(std::string_view bytes);
 
 // Replaces the name and every argument in use that equals a define's name
-// by its value, following chains forward in declaration order. The first form
-// applies gDefines; the second any list of pairs (macro formals, local names).
-void ApplySubstitutions(cStatement& statement);
+// by its value, following chains forward in declaration order; an argument
+// refers to the value instead of copying it. The first form applies gDefines
+// and charges every value it puts in place to the text budget, reporting at
+// `where`; the second applies any list of pairs (macro-local names) and
+// charges nothing.
+void ApplySubstitutions(cStatement& statement, const cSourceLine& where);
 void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& defines);
 
 bool IsFriendlyNameUsed(const std::string& name);

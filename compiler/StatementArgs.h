@@ -4,12 +4,17 @@
 // included, and each is copied as it moves between phases: one heap block
 // per statement instead of one string per argument keeps them small. A slot
 // never written reads as the empty text, as an unused slot holds.
+//
+// A slot may also refer to a shared text instead of holding its bytes: a
+// long define value put in place on many lines is then kept once.
 #ifndef OLVEN_COMPILER_STATEMENTARGS_H
 #define OLVEN_COMPILER_STATEMENTARGS_H
 
 #include <cstddef>
 #include <utility>
 #include <string_view>
+
+#include "SharedText.h"
 
 class cStatementArgs {
 public:
@@ -37,12 +42,19 @@ public:
     // Replaces one slot and keeps the others.
     void Set(size_t slot, std::string_view text);
 
+    // Replaces one slot by a reference to `text` and keeps the others. A
+    // short text, and a slot beyond the 32 that a statement uses, get a copy.
+    void Share(size_t slot, const cSharedText& text);
+
 private:
     void Release();
+    void Replace(size_t slot, std::string_view text, const void* shared);
 
-    // The slot count, then every text as its length (7 bits a byte, low bits
-    // first, the top bit marking that more follow), its bytes and a NUL.
-    // Taken from the block pools, being small and many.
+    // The slot count (the top bit set when a slot refers to a shared text,
+    // followed then by the mask of those slots), then every slot: its length
+    // (7 bits a byte, low bits first, the top bit marking that more follow)
+    // and its bytes and a NUL, or the shared text it refers to. Taken from
+    // the block pools, being small and many.
     char* block_ = nullptr;
 };
 

@@ -1,37 +1,57 @@
 // Defines and the small helpers other phases share.
 #include "SourceGathering.h"
 
+#include "TextBudget.h"
+
 namespace {
 
-// A chain resolves only forward: after a match, only defines declared after
-// the matching one are compared with the new value. Returns whether the word
-// was replaced.
-bool SubstituteWord(std::string& word, const cNamedList<cDefine>& defines)
+// The define whose value replaces `word`, or null. A chain resolves only
+// forward: after a match, only defines declared after the matching one are
+// compared with the new value.
+const cDefine* Replacement(std::string_view word, const cNamedList<cDefine>& defines)
 {
-    bool replaced = false;
-    for (int at = defines.first(word); at != cNamedList<cDefine>::npos; at = defines.next(word, at)) {
-        word = defines[at].value;
-        replaced = true;
+    const cDefine* replacement = nullptr;
+    const std::string written(word);
+    const std::string* key = &written;
+    for (int at = defines.first(*key); at != cNamedList<cDefine>::npos; at = defines.next(*key, at)) {
+        replacement = &defines[at];
+        key = &replacement->value.str();
     }
-    return replaced;
+    return replacement;
+}
+
+// `where` null: nothing is charged.
+void Substitute(cStatement& statement, const cNamedList<cDefine>& defines, const cSourceLine* where)
+{
+    if (defines.empty()) return;
+    // Every value put in place is charged in full, shared or not: the later
+    // phases read it on every line that uses it.
+    auto charge = [where](const cDefine& define) {
+        if (where) ChargeText(define.value.str().size(), TextGrowth::Define, define.name, *where);
+    };
+    if (const cDefine* define = Replacement(statement.name, defines)) {
+        charge(*define);
+        statement.name = define->value.str();
+    }
+    for (int i = 0; i < statement.count && i < kMaxStatementArgs; ++i) {
+        const size_t slot = static_cast<size_t>(i);
+        if (const cDefine* define = Replacement(statement.args[slot], defines)) {
+            charge(*define);
+            statement.args.Share(slot, define->value);
+        }
+    }
 }
 
 } // namespace
 
 void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& defines)
 {
-    if (defines.empty()) return;
-    SubstituteWord(statement.name, defines);
-    for (int i = 0; i < statement.count && i < kMaxStatementArgs; ++i) {
-        const size_t slot = static_cast<size_t>(i);
-        std::string word(statement.args[slot]);
-        if (SubstituteWord(word, defines)) statement.args.Set(slot, word);
-    }
+    Substitute(statement, defines, nullptr);
 }
 
-void ApplySubstitutions(cStatement& statement)
+void ApplySubstitutions(cStatement& statement, const cSourceLine& where)
 {
-    ApplySubstitutions(statement, gDefines);
+    Substitute(statement, gDefines, &where);
 }
 
 bool IsFriendlyNameUsed(const std::string& name)

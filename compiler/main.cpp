@@ -90,25 +90,27 @@ int main(int argc, char* argv[])
     if (argc >= 3) gErrorLevel = ErrorLevelArgument(argv[2]);
     gStopwatch.Start();
 
-    ProgressLine("STARTED FILE GATHERING and PRE-PROCESSING\n");
-    GatherSources();
-    CompletedLine("FILE GATHERING and PRE-PROCESSING");
+    RunReportingOutOfMemory([] {
+        ProgressLine("STARTED FILE GATHERING and PRE-PROCESSING\n");
+        GatherSources();
+        CompletedLine("FILE GATHERING and PRE-PROCESSING");
 
-    ProgressLine("STARTED MACRO EXPANSION\n");
-    ExpandMacros();
-    CompletedLine("MACRO EXPANSION");
+        ProgressLine("STARTED MACRO EXPANSION\n");
+        ExpandMacros();
+        CompletedLine("MACRO EXPANSION");
 
-    cObjectCode objectCode;
-    PrepareObjectCode();
-    ProgressLine("STARTED OBJECT-CODE COMPILATION\n");
-    CompileObjectCode(objectCode);
-    CompletedLine("OBJECT-CODE COMPILATION");
+        cObjectCode objectCode;
+        PrepareObjectCode();
+        ProgressLine("STARTED OBJECT-CODE COMPILATION\n");
+        CompileObjectCode(objectCode);
+        CompletedLine("OBJECT-CODE COMPILATION");
 
-    // The writer prints its own "CREATING COMPILED CODE" and "COMPILED CODE
-    // COMPLETE" lines around its work.
-    const std::string outputName = OutputFileName(gSourceName);
-    WriteSimulationDescription(outputName, objectCode);
+        // The writer prints its own "CREATING COMPILED CODE" and "COMPILED
+        // CODE COMPLETE" lines around its work.
+        const std::string outputName = OutputFileName(gSourceName);
+        WriteSimulationDescription(outputName, objectCode);
 
-    PrintSummary(objectCode);
+        PrintSummary(objectCode);
+    });
     return 0;
 }

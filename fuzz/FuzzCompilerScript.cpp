@@ -14,6 +14,7 @@
 #include "Macros.h"
 #include "ObjectCode.h"
 #include "Records.h"
+#include "Reporter.h"
 #include "SourceGathering.h"
 
 #include <fcntl.h>
@@ -59,12 +60,14 @@ void CompileInChild(const std::string& script)
     gErrorLevel = 5;
     gProgramDirectory = OLVEN_BIN_DIR "/";
     gSourceName = script;
-    GatherSources();
-    ExpandMacros();
-    cObjectCode objectCode;
-    PrepareObjectCode();
-    CompileObjectCode(objectCode);
-    WriteSimulationDescription(OutputFileName(gSourceName), objectCode);
+    RunReportingOutOfMemory([] {
+        GatherSources();
+        ExpandMacros();
+        cObjectCode objectCode;
+        PrepareObjectCode();
+        CompileObjectCode(objectCode);
+        WriteSimulationDescription(OutputFileName(gSourceName), objectCode);
+    });
     std::fflush(nullptr);
     HandCountersBack();
     _exit(0);

@@ -125,7 +125,7 @@ TEST(ApplySubstitutions, FirstFormUsesTheGlobalDefines)
     ResetCompilerState();
     gDefines.push_back({"N", "7"});
     cStatement statement = Statement("f", {"N"});
-    ApplySubstitutions(statement);
+    ApplySubstitutions(statement, cSourceLine());
     EXPECT_EQ(statement.args[0], "7");
 }
 

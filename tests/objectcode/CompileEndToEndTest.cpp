@@ -66,7 +66,7 @@ TEST(CompileEndToEnd, FullScriptGivesTheExpectedDescriptionFile)
 
     const cCompilerRun run = work.Compile("main.ovs");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("\nCREATING COMPILED CODE:\nLOADING: ./recording_core.so\nCOMPILED CODE COMPLETE (Elapsed "),
+    EXPECT_NE(run.out.find("\nCREATING COMPILED CODE:\nLOADING: recording_core.so\nCOMPILED CODE COMPLETE (Elapsed "),
               std::string::npos)
         << run.out;
 
@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "ERROR: Could not load/find simulation core: " + ProgramDirectory() +
                            "cores/\n    ->Source Location: main.ovs (line 0)\n"},
         cCoreErrorCase{"WithoutLinkStrings", "!compile('core_without_linkstrings.so')\nx = 1\n", {},
-                       "ERROR: Could not load/find simulation core: ./core_without_linkstrings.so\n"
+                       "ERROR: Could not load/find simulation core: core_without_linkstrings.so\n"
                        "    ->Source Location: main.ovs (line 1)\n"},
         cCoreErrorCase{"WithoutSetProjectPath", "!compile('core_without_setprojectpath.so')\nx = 1\n", {},
-                       "ERROR: Could not load/find simulation core: ./core_without_setprojectpath.so\n"},
+                       "ERROR: Could not load/find simulation core: core_without_setprojectpath.so\n"},
         // The last !compile names the core.
         cCoreErrorCase{"LastCompileCounts", "!compile('recording_core.so')\n!compile('nope.so')\nx = 1\n", {},
                        "ERROR: Could not load/find simulation core: " + ProgramDirectory() +

@@ -1,0 +1,53 @@
+// The one budget for the text a compilation makes out of its sources.
+//
+// Includes, defines and macro expansion can each turn a few bytes of script
+// into any amount of text: a file included ten times by a file included ten
+// times, a long define used on every line, a macro whose arguments repeat
+// one another's formals. All of that text counts against one budget, and
+// each piece is charged before it is built, so that the compilation stops
+// with an ERROR that names what grew, instead of taking every byte of memory
+// or minutes of time first. The main file itself is not charged: it is what
+// the user gave.
+#ifndef OLVEN_COMPILER_TEXTBUDGET_H
+#define OLVEN_COMPILER_TEXTBUDGET_H
+
+#include <cstddef>
+#include <string_view>
+
+#include "Records.h"
+
+constexpr size_t kTextBudgetBytes = size_t{256} << 20;
+
+// What one line record costs beyond its text: the record, its list node and
+// the bookkeeping of its statement.
+constexpr size_t kLineRecordBytes = 128;
+
+// The kinds of growth, as the ERROR names them.
+enum class TextGrowth { Include, Define, MacroExpansion };
+
+// The text made so far; only ChargeText and ResetTextBudget change it.
+extern size_t gTextMade;
+
+// The ERROR of a charge that does not fit; an ERROR does not return.
+void ReportTextBudgetExceeded(TextGrowth growth, std::string_view name, const cSourceLine& where);
+
+// What may still be made.
+inline size_t TextBudgetLeft()
+{
+    return kTextBudgetBytes - gTextMade;
+}
+
+// Counts `bytes` that are about to be made. When they would take the text
+// made so far past kTextBudgetBytes, the ERROR names the growth and `name`
+// (the included file, the define or the macro) and is reported at `where`.
+// Called for nearly every piece of text: the common case is inline.
+inline void ChargeText(size_t bytes, TextGrowth growth, std::string_view name, const cSourceLine& where)
+{
+    if (bytes > TextBudgetLeft()) ReportTextBudgetExceeded(growth, name, where);
+    gTextMade += bytes;
+}
+
+// Back to nothing made, for the next compilation in the same process.
+void ResetTextBudget();
+
+#endif

@@ -1,0 +1,266 @@
+// The text budget: hostile scripts of a few bytes that make includes,
+// defines or macro expansion grow without bound end in seconds, within a
+// gigabyte, with exit status 0 or with an ERROR that names what grew and
+// where; a define's value is shared, not copied; an allocation that fails
+// ends in the ERROR path, never in an abort.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "FiguresMeasurable.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr long kMemoryBoundKiB = 1024L * 1024L;  // 1 GiB
+
+struct cProcessRun {
+    std::string out;
+    int status = -1;  // the exit status, or -1 when a signal ended the program
+    long peakKiB = 0;
+};
+
+// OlvenComp on `script` at error level 2, its peak memory taken from the
+// kernel. `addressSpaceBytes`, when not 0, is all the memory it may map.
+cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        if (addressSpaceBytes != 0) {
+            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(pipeEnds[0]);
+        execl(OLVEN_COMPILER_PATH, OLVEN_COMPILER_PATH, script.c_str(), "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    cProcessRun run;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+// The core line every script starts with: the test core, by its full path.
+std::string CoreLine()
+{
+#ifdef OLVEN_FRONT_TEST_CORE
+    return "!compile('" OLVEN_FRONT_TEST_CORE "')\n";
+#else
+    return "\n";
+#endif
+}
+
+// grow($a, $b, ...) called with "$b$b...", "$c$c...", ...: each formal's
+// argument names the next formal `repeats` times.
+std::string ChainedFormals(const cTempDir& dir, int formals, int repeats)
+{
+    std::string signature;
+    std::string arguments;
+    for (int i = 0; i < formals; ++i) {
+        const std::string formal = std::string("$") + static_cast<char>('a' + i);
+        signature += (i ? ", " : "") + formal;
+        const std::string next = i + 1 < formals ? std::string("$") + static_cast<char>('a' + i + 1) : "x";
+        arguments += (i ? ", " : "") + Repeated(next, repeats);
+    }
+    return dir.Write("main.ovs", CoreLine() + "!macro_def\ngrow(" + signature + ")\n!macro_begin\ny = $a\n" +
+                                     "!macro_end\ngrow(" + arguments + ")\nend\n");
+}
+
+// A body line naming its one formal `uses` times, called with a long argument.
+std::string RepeatedFormal(const cTempDir& dir, int uses, int argumentLength)
+{
+    return dir.Write("main.ovs", CoreLine() + "!macro_def\nrep($a)\n!macro_begin\ny = " + Repeated("$a", uses) +
+                                     "\n!macro_end\nrep(" + std::string(static_cast<size_t>(argumentLength), 'q') +
+                                     ")\nend\n");
+}
+
+// f0 includes f1 ten times, f1 includes f2 ten times, ...; the last file
+// holds one line.
+std::string IncludeFanOut(const cTempDir& dir, int files)
+{
+    for (int i = 0; i < files; ++i) {
+        const std::string next = dir / ("f" + std::to_string(i + 1) + ".ovs");
+        dir.Write("f" + std::to_string(i) + ".ovs",
+                  i + 1 < files ? Repeated("!include('" + next + "')\n", 10) : "x = x + 1");
+    }
+    return dir.Write("main.ovs", CoreLine() + "!include('" + (dir / "f0.ovs") + "')\nend\n");
+}
+
+// One define of `length` bytes put in place on `uses` lines.
+std::string LargeDefine(const cTempDir& dir, int length, int uses)
+{
+    return dir.Write("main.ovs", CoreLine() + "!define(BIG, " + std::string(static_cast<size_t>(length), 'v') +
+                                     ")\n" + Repeated("BIG = 1\n", uses) + "end\n");
+}
+
+const std::string kTooMuch = "' would take the text that includes, defines and macro expansion make past 256 MiB.";
+
+struct cHostileCase {
+    const char* name;
+    std::function<std::string(const cTempDir&)> write;
+    int status;
+    // For status 255: the ERROR and its location line, as a regular
+    // expression that must match within the output.
+    std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const cHostileCase& c)
+{
+    return out << c.name;
+}
+
+class HostileScripts : public testing::TestWithParam<cHostileCase> {};
+
+TEST_P(HostileScripts, EndWithinTheBudget)
+{
+    const cHostileCase& c = GetParam();
+    cTempDir dir;
+    const std::string script = c.write(dir);
+    // A compiler that ignored the budget would take all memory the machine
+    // has: it gets a few gigabytes, where measuring is meaningful.
+    const cProcessRun run = RunCompiler(script, kFiguresMeasurable ? rlim_t{3} << 30 : 0);
+
+    ASSERT_EQ(run.status, c.status) << run.out.substr(0, 2000);
+    if (c.status == 255) {
+        EXPECT_TRUE(std::regex_search(run.out, std::regex(c.error))) << run.out.substr(0, 2000);
+        EXPECT_NE(run.out.find("COMPILATION FAILED"), std::string::npos);
+    } else {
+        EXPECT_NE(run.out.find("COMPILATION SUCCESSFUL"), std::string::npos) << run.out.substr(0, 2000);
+    }
+    if (kFiguresMeasurable) {
+        EXPECT_LT(run.peakKiB, kMemoryBoundKiB);
+    }
+}
+
+// The ERROR; `what` and `location` are regular expressions.
+std::string ErrorAt(const std::string& what, const std::string& location)
+{
+    return Literal("ERROR: Too much text: ") + what + Literal(kTooMuch + "\n    ->Source Location: ") + location;
+}
+
+#ifdef OLVEN_FRONT_TEST_CORE
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileScripts,
+    testing::Values(
+        cHostileCase{"ChainedFormals7x16", [](const cTempDir& d) { return ChainedFormals(d, 7, 16); }, 255,
+                     ErrorAt("the expansion of macro 'grow", "[^\n]*main\\.ovs \\(line 7\\)")},
+        cHostileCase{"ChainedFormals7x20", [](const cTempDir& d) { return ChainedFormals(d, 7, 20); }, 255,
+                     ErrorAt("the expansion of macro 'grow", "[^\n]*main\\.ovs \\(line 7\\)")},
+        cHostileCase{"ChainedFormals10x16", [](const cTempDir& d) { return ChainedFormals(d, 10, 16); }, 255,
+                     ErrorAt("the expansion of macro 'grow", "[^\n]*main\\.ovs \\(line 7\\)")},
+        cHostileCase{"FormalRepeatedWithOneMegabyte",
+                     [](const cTempDir& d) { return RepeatedFormal(d, 5000, 1000000); }, 255,
+                     ErrorAt("the expansion of macro 'rep", "[^\n]*main\\.ovs \\(line 7\\)")},
+        cHostileCase{"FormalRepeatedWith1400Kilobytes",
+                     [](const cTempDir& d) { return RepeatedFormal(d, 5000, 1400000); }, 255,
+                     ErrorAt("the expansion of macro 'rep", "[^\n]*main\\.ovs \\(line 7\\)")},
+        // 10^7 lines of the last file: the include that goes past the
+        // budget is named with the line that makes it.
+        cHostileCase{"IncludeFanOutOfEightFiles", [](const cTempDir& d) { return IncludeFanOut(d, 8); }, 255,
+                     ErrorAt("the include of '[^']*/f[0-9]\\.ovs", "[^\n]*/f[0-9]\\.ovs \\(line [0-9]+\\)")},
+        cHostileCase{"IncludeFanOutOfSixFiles", [](const cTempDir& d) { return IncludeFanOut(d, 6); }, 0, ""},
+        // 2,685 uses of 100,000 bytes go past 256 MiB.
+        cHostileCase{"LargeDefineOn20000Lines", [](const cTempDir& d) { return LargeDefine(d, 100000, 20000); },
+                     255, ErrorAt("the define 'BIG", "[^\n]*main\\.ovs \\(line 2687\\)")},
+        cHostileCase{"LargeDefineOn2000Lines", [](const cTempDir& d) { return LargeDefine(d, 100000, 2000); }, 0,
+                     ""}),
+    [](const testing::TestParamInfo<cHostileCase>& info) { return std::string(info.param.name); });
+
+// The value is held once, not once per line: 2,000 uses of 100,000 bytes
+// would otherwise take 200 MB.
+TEST(TextBudget, ALargeDefineUsedOnManyLinesIsHeldOnce)
+{
+    if (!kFiguresMeasurable) GTEST_SKIP() << "memory figures are not measurable under a sanitizer";
+    cTempDir dir;
+    const cProcessRun run = RunCompiler(LargeDefine(dir, 100000, 2000));
+    ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
+    EXPECT_LT(run.peakKiB, 64L * 1024L);
+}
+
+// A compilation that the system denies memory ends like any ERROR: the
+// message, the result line and exit status 255, never an abort.
+TEST(TextBudget, AnAllocationThatFailsEndsInTheErrorPath)
+{
+    // Under a sanitizer the address space cannot be limited.
+    if (!kFiguresMeasurable) GTEST_SKIP() << "the address space cannot be limited under a sanitizer";
+    cTempDir dir;
+    // Within the budget, but 1,500,000 lines need more than 150 MB.
+    const std::string script = dir.Write(
+        "main.ovs", CoreLine() + "!macro_def\nm1($a)\n!macro_begin\n" + Repeated("m2($a)\n", 10) +
+                        "!macro_end\n!macro_def\nm2($a)\n!macro_begin\n" + Repeated("$a = $a + 1\n", 100) +
+                        "!macro_end\nq = 0\n" + Repeated("m1(q)\n", 1500) + "end\n");
+    const cProcessRun run = RunCompiler(script, rlim_t{150} << 20);
+    EXPECT_EQ(run.status, 255) << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("ERROR: Out of memory: the compilation needs more memory than the system gives it.\n"
+                           "    ->Source Location: " + script + " (line 0)\n"),
+              std::string::npos)
+        << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("COMPILATION FAILED"), std::string::npos);
+}
+#endif
+
+// Defines: every statement that uses one refers to its single value.
+TEST(TextBudget, ADefineIsSharedByEveryStatementThatUsesIt)
+{
+    cTempDir dir;
+    const std::string value(1000, 'v');
+    GatherScript(dir, "!define(BIG, " + value + ")\nBIG = 1\nf(BIG, x, BIG)\n");
+    const std::vector<cSourceLine> lines = SourceLines();
+    const char* held = gDefines[0].value.c_str();
+    EXPECT_EQ(lines[1].statement.args[0].data(), held);
+    EXPECT_EQ(lines[2].statement.args[0].data(), held);
+    EXPECT_EQ(lines[2].statement.args[1], "x");
+    EXPECT_EQ(lines[2].statement.args[2].data(), held);
+
+    // Copies keep the value alive after the defines are gone, and a slot
+    // written later leaves the shared ones shared.
+    cStatement kept = lines[2].statement;
+    ResetCompilerState();
+    kept.args.Set(1, "str[0]");
+    EXPECT_EQ(kept.args[0], value);
+    EXPECT_EQ(kept.args[1], "str[0]");
+    EXPECT_EQ(kept.args[2].data(), kept.args[0].data());
+}
+
+// A macro definition may begin in an included file and go on in the file
+// that included it; the included file is closed all the same, so including
+// it again is no include of itself.
+TEST(TextBudget, AnIncludeClosesWhereAMacroDefinitionRunsPastItsEnd)
+{
+    cTempDir dir;
+    const std::string part = dir.Write("part.ovs", "!macro_def");
+    GatherScript(dir, "!include('" + part + "')\nm1($a)\n!macro_begin\n!macro_end\n!include('" + part +
+                          "')\nm2($a)\n!macro_begin\n!macro_end\n");
+    ASSERT_EQ(gMacros.size(), 2);
+    EXPECT_EQ(gMacros[1].signature.name, "m2");
+}
+
+} // namespace
