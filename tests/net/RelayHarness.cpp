@@ -68,6 +68,12 @@ std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& nam
   return out;
 }
 
+std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::size_t packetSize) {
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeDataBegin(out.data(), destination, packetSize));
+  return out;
+}
+
 std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name) {
   auto connection = std::make_unique<RawConnection>(port);
   connection->Write(Encoded(qnet::MessageType::Hello, name));

@@ -99,6 +99,8 @@ class RawConnection {
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload = {});
 
+std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::size_t packetSize);
+
 // A raw connection registered under name, its Welcome read.
 std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name);
 

@@ -70,18 +70,21 @@ TEST(RelayStreamEndTest, SenderThatExitsRightAfterItsLastSendLosesNothingToASlow
   // slower than it sends: when the sender ends, the relay holds it back
   // with megabytes still in its connection.
   int taken = 0;
-  auto nextTake = std::chrono::steady_clock::now();
-  while (taken < kPackets) {
-    if (!exited.load()) {
-      reader.Poll(10);
-      if (std::chrono::steady_clock::now() < nextTake || reader.CountPackets("writer") == 0) continue;
-      nextTake = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-    } else if (!AwaitPacket(reader, "writer")) {
-      break;
+  const auto takeAll = [&] {
+    auto nextTake = std::chrono::steady_clock::now();
+    while (taken < kPackets) {
+      if (!exited.load()) {
+        reader.Poll(10);
+        if (std::chrono::steady_clock::now() < nextTake || reader.CountPackets("writer") == 0) continue;
+        nextTake = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+      } else if (!AwaitPacket(reader, "writer")) {
+        return;
+      }
+      ASSERT_TRUE(TakeNext(reader, "writer") == NumberedPacket(taken, kMiB)) << "packet " << taken;
+      ++taken;
     }
-    ASSERT_TRUE(TakeNext(reader, "writer") == NumberedPacket(taken, kMiB)) << "packet " << taken;
-    ++taken;
-  }
+  };
+  takeAll();
   watcher.join();
   EXPECT_EQ(said, "sent\n");
   EXPECT_EQ(status, 0);
@@ -103,22 +106,26 @@ TEST(RelayStreamEndTest, ConnectionThatBreaksOffInMidPacketEndsThatPacketAborted
     breaker.reset();
     gone = true;
   });
-  for (int i = 0; i <= kWhole; ++i) {
-    // Slow while the sender is there, so that the relay holds it back
-    // when its connection breaks.
-    if (!gone.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const RawDelivery delivery = ReadDelivery(*reader);
-    ASSERT_EQ(delivery.source, "breaker") << "packet " << i;
-    ASSERT_EQ(delivery.packet.size(), kMiB) << "packet " << i;
-    if (i < kWhole) {
-      EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Complete)) << "packet " << i;
-      EXPECT_TRUE(delivery.packet == NumberedPacket(i, kMiB)) << "packet " << i;
-    } else {
-      EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Aborted));
-      const auto sent = NumberedPacket(kWhole, kMiB);
-      EXPECT_TRUE(StartsWith(delivery.packet, {sent.begin(), sent.begin() + kSentOfLast}));
+  const auto readAll = [&] {
+    for (int i = 0; i <= kWhole; ++i) {
+      // Slow while the sender is there, so that the relay holds it back
+      // when its connection breaks.
+      if (!gone.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const RawDelivery delivery = ReadDelivery(*reader);
+      ASSERT_EQ(delivery.source, "breaker") << "packet " << i;
+      ASSERT_EQ(delivery.packet.size(), kMiB) << "packet " << i;
+      if (i < kWhole) {
+        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Complete)) << "packet " << i;
+        EXPECT_TRUE(delivery.packet == NumberedPacket(i, kMiB)) << "packet " << i;
+      } else {
+        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Aborted));
+        const auto sent = NumberedPacket(kWhole, kMiB);
+        EXPECT_TRUE(StartsWith(delivery.packet, {sent.begin(), sent.begin() + kSentOfLast}));
+      }
     }
-  }
+  };
+  readAll();
+  reader.reset();  // lets a sender that is still writing go
   sender.join();
 }
 
@@ -127,8 +134,7 @@ TEST(RelayStreamEndTest, EmptyPieceGivesThePacketUpAndTheNextMessageFollows) {
   auto reader = Registered(relay.Port(), "reader");
   auto sender = Registered(relay.Port(), "sender");
   const auto packet = NumberedPacket(3, kMiB);
-  std::vector<std::uint8_t> stream(qnet::kMaxHeaderSize);
-  stream.resize(qnet::EncodeDataBegin(stream.data(), "reader", packet.size()));
+  auto stream = EncodedDataBegin("reader", packet.size());
   const auto piece = Encoded(MessageType::DataPiece, "", {packet.begin(), packet.begin() + 1000});
   const auto givenUp = Encoded(MessageType::DataPiece, "");
   const auto next = Encoded(MessageType::Data, "reader", Bytes("next"));
