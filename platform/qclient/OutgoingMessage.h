@@ -18,10 +18,10 @@ namespace qnet {
 
 class OutgoingMessage {
  public:
-  // Large enough that the headers of the pieces cost the relay next to
-  // nothing; small beside the socket buffers, which a send cut short has
-  // filled already.
-  static constexpr std::size_t kPieceSize = 256u * 1024u;
+  // Large enough that the pieces cost the relay next to nothing (every
+  // frame the network plug-in can receive goes whole); small beside the
+  // socket buffers, which a send cut short has filled already.
+  static constexpr std::size_t kPieceSize = 1024u * 1024u;
 
   // The caller keeps type, name and size within the wire's limits, and
   // payload alive while the message is written.

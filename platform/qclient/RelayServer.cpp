@@ -216,7 +216,10 @@ void RelayServer::Receive(Client& client) {
 bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
   if (client.header.Status() == HeaderReader::State::NeedMore) {
     if (client.inboxBegin == client.inboxEnd) {
-      const std::size_t got = ReadSocket(client, client.inbox, sizeof client.inbox, budget);
+      // Between the pieces of a packet only the next header is read, so
+      // that the piece's bytes pass from socket to socket uncopied.
+      const std::size_t wanted = client.inPayload ? kFixedHeaderSize : sizeof client.inbox;
+      const std::size_t got = ReadSocket(client, client.inbox, wanted, budget);
       if (got == 0) return false;
       client.inboxBegin = 0;
       client.inboxEnd = got;
