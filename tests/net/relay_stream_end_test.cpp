@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "NumberedPacket.h"
+#include "OutgoingMessage.h"
 #include "RelayHarness.h"
 
 namespace {
@@ -151,8 +152,10 @@ TEST(RelayStreamEndTest, EmptyPieceGivesThePacketUpAndTheNextMessageFollows) {
   EXPECT_EQ(after.packet, Bytes("next"));
 }
 
-// alice sends packets of the largest size to bob, who takes nothing, until
-// the relay holds her back part-way through one; a stop cuts that send short.
+// alice sends large packets to bob, who takes nothing, until the relay
+// holds her back part-way through one; a stop cuts that send short. A cut
+// in a packet's last piece lets it arrive whole, so that piece is one byte
+// long: the cut falls in it only by a chance of one in millions.
 class CutShortSendTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -180,7 +183,8 @@ class CutShortSendTest : public ::testing::Test {
     for (int i = 0; i < sentWhole_; ++i) ASSERT_TRUE(TakeNext(bob_, "alice") == large_) << "packet " << i;
   }
 
-  const std::vector<std::uint8_t> large_ = NumberedPacket(1, qnet::kMaxPacketSize);
+  const std::vector<std::uint8_t> large_ =
+      NumberedPacket(1, qnet::kMaxPacketSize - qnet::OutgoingMessage::kPieceSize + 1);
   RelayProgram relay_;
   QnetClient alice_;
   QnetClient bob_;
