@@ -2,7 +2,8 @@
 // on loopback in this process, one client sends the input and closes its
 // side, and the relay must then close the connection within a few seconds,
 // whatever the input was. A second client, registered as "peer", stays
-// connected throughout, so that packets addressed to it are delivered.
+// connected throughout and reads all it is sent, so that packets addressed
+// to it are delivered and a sender that hangs up can be read to its end.
 #include "FuzzSockets.h"
 #include "RelayServer.h"
 
@@ -43,10 +44,13 @@ bool ReadUntilClosed(int fd) {
   }
 }
 
-// Takes whatever has been delivered to a client without waiting.
-void DrainWaiting(int fd) {
-  char buffer[4096];
-  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+// Takes whatever is delivered to a client, until the relay lets it go.
+void DrainForever(int fd) {
+  char buffer[1 << 16];
+  for (;;) {
+    if (!WaitReadable(fd, kRelayAnswerMs)) continue;
+    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EINTR)) return;
   }
 }
 
@@ -71,6 +75,7 @@ struct Relay {
     std::uint8_t hello[qnet::kMaxHeaderSize];
     const size_t helloSize = qnet::EncodeHeader(hello, qnet::MessageType::Hello, "peer", 0);
     send(peer, hello, helloSize, MSG_NOSIGNAL);
+    std::thread([fd = peer] { DrainForever(fd); }).detach();
   }
 };
 
@@ -89,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shutdown(fd, SHUT_WR);
   const bool closed = ReadUntilClosed(fd);
   close(fd);
-  DrainWaiting(relay->peer);
   if (!closed) {
     std::fprintf(stderr, "the relay kept a closed client's connection open\n");
     std::abort();

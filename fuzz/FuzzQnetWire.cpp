@@ -19,14 +19,19 @@ struct Reading {
 };
 
 bool SameHeader(const qnet::MessageHeader& a, const qnet::MessageHeader& b) {
-  return a.type == b.type && a.name == b.name && a.payloadSize == b.payloadSize;
+  return a.type == b.type && a.name == b.name && a.payloadSize == b.payloadSize && a.packetSize == b.packetSize;
 }
 
 // The completed header must be the bytes it was read from.
 void CheckEncoding(const qnet::MessageHeader& header, const uint8_t* from, size_t available) {
   uint8_t encoded[qnet::kMaxHeaderSize];
-  if (header.name.size() > qnet::kMaxNameLength || header.payloadSize > qnet::kMaxPayloadSize) std::abort();
-  const size_t size = qnet::EncodeHeader(encoded, header.type, header.name, header.payloadSize);
+  if (header.name.size() > qnet::kMaxNameLength || header.payloadSize > qnet::kMaxPayloadSize ||
+      header.packetSize > qnet::kMaxPacketSize)
+    std::abort();
+  const bool begin = header.type == qnet::MessageType::DataBegin;
+  if (begin && header.payloadSize != 0) std::abort();
+  const size_t size = begin ? qnet::EncodeDataBegin(encoded, header.name, header.packetSize)
+                            : qnet::EncodeHeader(encoded, header.type, header.name, header.payloadSize);
   if (size > available || std::memcmp(encoded, from, size) != 0) std::abort();
 }
 

@@ -68,8 +68,8 @@ bool PipeQueue::SendWhole(int target, const iovec* parts, int count) {
   do {
     sent = ::sendmsg(target, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
-  // A broken connection takes nothing more; its hang-up ends the client at
-  // the next poll. (Splicing into it would raise SIGPIPE.)
+  // A broken connection takes nothing more; its hang-up is noticed at the
+  // next poll. (Splicing into it would raise SIGPIPE.)
   if (sent < 0 && !WouldBlock()) return true;
   std::size_t skip = sent > 0 ? static_cast<std::size_t>(sent) : 0;
   // The pipe is empty, so the rest (no more than PIPE_BUF) fits in it.

@@ -6,26 +6,22 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include "OutgoingMessage.h"
 #include "QnetSocket.h"
 
 namespace qnet {
 
 namespace {
 
-// Writes what the socket takes of two pieces, skipping the first skip
-// bytes; the result of sendmsg.
-ssize_t SendPieces(int fd, const std::uint8_t* head, std::size_t headSize, const void* tail,
-                   std::size_t tailSize, std::size_t skip) {
-  iovec parts[2];
-  int count = 0;
-  if (skip < headSize) parts[count++] = iovec{const_cast<std::uint8_t*>(head) + skip, headSize - skip};
-  const std::size_t tailSkip = skip > headSize ? skip - headSize : 0;
-  if (tailSkip < tailSize)
-    parts[count++] = iovec{static_cast<std::uint8_t*>(const_cast<void*>(tail)) + tailSkip, tailSize - tailSkip};
-  msghdr message{};
-  message.msg_iov = parts;
-  message.msg_iovlen = static_cast<std::size_t>(count);
-  return ::sendmsg(fd, &message, MSG_NOSIGNAL);
+// Writes what the socket takes of message from offset on; the result of
+// sendmsg.
+ssize_t SendFrom(int fd, const OutgoingMessage& message, std::size_t offset) {
+  constexpr int kMaxParts = 64;
+  iovec parts[kMaxParts];
+  msghdr header{};
+  header.msg_iov = parts;
+  header.msg_iovlen = static_cast<std::size_t>(message.PartsFrom(offset, parts, kMaxParts));
+  return ::sendmsg(fd, &header, MSG_NOSIGNAL);
 }
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -125,9 +121,8 @@ bool QnetClient::SendRequest(const std::string& peer) {
 bool QnetClient::Write(MessageType type, std::string_view name, const void* payload, std::size_t size) {
   const StopMark call = BeginCall();
   if (!IsConnected()) return false;
-  std::uint8_t header[kMaxHeaderSize];
-  const std::size_t headerSize = EncodeHeader(header, type, name, size);
-  const std::size_t total = headerSize + size;
+  const OutgoingMessage message(type, name, payload, size);
+  const std::size_t total = message.Size();
 
   std::unique_lock<std::mutex> lock(send_.mutex);
   if (!DrainLeftover(lock, true, call)) {
@@ -140,7 +135,7 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
   std::size_t done = 0;
   bool failed = false;
   while (done < total) {
-    const ssize_t written = SendPieces(fd_, header, headerSize, payload, size, done);
+    const ssize_t written = SendFrom(fd_, message, done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
       continue;
@@ -151,17 +146,7 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
       break;
     }
     if (call.Passed()) {
-      // The message has begun on the wire: its end must follow before
-      // anything else, so it waits for the next write.
-      if (done > 0) {
-        send_.leftover.assign(header + std::min(done, headerSize), header + headerSize);
-        const std::size_t payloadDone = done > headerSize ? done - headerSize : 0;
-        if (payloadDone < size) {
-          const auto* bytes = static_cast<const std::uint8_t*>(payload);
-          send_.leftover.insert(send_.leftover.end(), bytes + payloadDone, bytes + size);
-        }
-        send_.leftoverSent = 0;
-      }
+      GiveUp(message, done);
       break;
     }
     lock.unlock();
@@ -177,6 +162,27 @@ bool QnetClient::Write(MessageType type, std::string_view name, const void* payl
   lock.unlock();
   if (failed) Disconnect();
   return !failed && done == total;
+}
+
+void QnetClient::GiveUp(const OutgoingMessage& message, std::size_t written) {
+  // A message begun on the wire must be ended before anything else: a
+  // large packet is given up after the piece under way, a small message
+  // sent to its end. That end goes out as soon as the socket takes it,
+  // even if no call follows, so that the packet's receiver is not kept
+  // waiting for it.
+  send_.leftover = message.EndAfter(written);
+  send_.leftoverSent = 0;
+  send_.wake.notify_all();
+}
+
+bool QnetClient::PushLeftover(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  pollfd entry{fd_, POLLOUT, 0};
+  const int ready = PollFor(&entry, 1, kInterruptCheckMs);
+  lock.lock();
+  if (ready < 0 || (ready > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) return false;
+  // A call may have taken over the writing meanwhile.
+  return send_.underWay || DrainLeftover(lock, false, StopMark{});
 }
 
 bool QnetClient::DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait, const StopMark& call) {
@@ -268,8 +274,18 @@ void QnetClient::StartKeepAlive(std::uint32_t keepAliveMs) {
 
 void QnetClient::KeepAliveLoop(std::chrono::milliseconds interval) {
   std::unique_lock<std::mutex> lock(send_.mutex);
+  bool broken = false;
+  const auto endOwed = [this, &broken] { return !broken && send_.leftoverSent < send_.leftover.size(); };
   for (;;) {
-    if (send_.wake.wait_for(lock, interval / 2, [this] { return send_.stopKeepAlive; })) break;
+    // While an end is owed and a call is writing, the thread looks again
+    // soon: the call may give up and leave the end to it.
+    const auto pause = endOwed() ? std::chrono::milliseconds(kInterruptCheckMs) : interval / 2;
+    if (send_.wake.wait_for(lock, pause, [&] { return send_.stopKeepAlive || (endOwed() && !send_.underWay); })) {
+      if (send_.stopKeepAlive) break;
+      // The caller's next call finds a failure for itself.
+      broken = !PushLeftover(lock);
+      continue;
+    }
     if (send_.underWay || std::chrono::steady_clock::now() < send_.lastWrite + interval) continue;
     // A failure here shows up in the caller's next call.
     if (!DrainLeftover(lock, false, StopMark{}) || send_.leftoverSent < send_.leftover.size()) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "OutgoingMessage.h"
 #include "PacketInbox.h"
 #include "QnetSocket.h"
 #include "QnetWire.h"
@@ -56,8 +57,10 @@ class QnetClient {
   // Hands one packet to the relay for peer; returns once the system has
   // taken all of it, waiting as long as the relay holds this sender back.
   // False when the packet or peer name is out of bounds, the connection is
-  // lost, or the wait was interrupted (then what was not yet written goes
-  // out ahead of the next message).
+  // lost, or the wait was interrupted. A packet interrupted after it had
+  // begun on the wire is ended at once: one sent in pieces never arrives
+  // (its receiver drops it as aborted), a smaller one still arrives whole;
+  // one that had not begun is not sent.
   bool Send(const std::string& peer, const void* data, std::size_t size);
   bool SendRequest(const std::string& peer);
 
@@ -79,7 +82,9 @@ class QnetClient {
   // The sending half of the connection. The caller's thread and the
   // keep-alive thread both write to the socket, each only with the mutex
   // held; underWay tells the keep-alive thread to keep off while a message
-  // is half written and its writer waits for room without the mutex.
+  // is half written and its writer waits for room without the mutex. The
+  // keep-alive thread also pushes out the leftover whenever no call is
+  // writing.
   struct SendSide {
     std::mutex mutex;
     std::condition_variable wake;          // ends the keep-alive thread's pauses
@@ -93,6 +98,13 @@ class QnetClient {
   // The mark of a call that begins now: a stop after it ends its waits.
   StopMark BeginCall() const { return StopMark{&stops_, stops_.load()}; }
   bool Write(MessageType type, std::string_view name, const void* payload, std::size_t size);
+  // Ends a message whose writing a stop cut short after written bytes: what
+  // keeps the stream in step becomes the leftover, and the keep-alive
+  // thread is woken to push it out. Needs send_.mutex held.
+  void GiveUp(const OutgoingMessage& message, std::size_t written);
+  // Waits a little, without send_.mutex, for room in the socket and writes
+  // what it takes of the leftover; false when the connection failed.
+  bool PushLeftover(std::unique_lock<std::mutex>& lock);
   // Writes the leftover; with wait, until it is gone (false when a stop
   // passed the call's mark or the connection failed). Needs send_.mutex held.
   bool DrainLeftover(std::unique_lock<std::mutex>& lock, bool wait, const StopMark& call);

@@ -9,7 +9,12 @@ namespace {
 
 bool IsKnownType(std::uint8_t type) {
   return type >= static_cast<std::uint8_t>(MessageType::Hello) &&
-         type <= static_cast<std::uint8_t>(MessageType::KeepAlive);
+         type <= static_cast<std::uint8_t>(MessageType::DataPiece);
+}
+
+// The bytes of a header after its name: DataBegin's packet size.
+std::size_t FieldsAfterName(std::uint8_t type) {
+  return type == static_cast<std::uint8_t>(MessageType::DataBegin) ? kPacketSizeFieldSize : 0;
 }
 
 }  // namespace
@@ -36,11 +41,17 @@ std::size_t EncodeHeader(std::uint8_t* out, MessageType type, std::string_view n
   return kFixedHeaderSize + name.size();
 }
 
+std::size_t EncodeDataBegin(std::uint8_t* out, std::string_view destination, std::size_t packetSize) {
+  const std::size_t size = EncodeHeader(out, MessageType::DataBegin, destination, kPacketSizeFieldSize);
+  WriteLittleEndian32(out + size, static_cast<std::uint32_t>(packetSize));
+  return size + kPacketSizeFieldSize;
+}
+
 std::size_t HeaderReader::Wanted() const {
   if (state_ != State::NeedMore) return 0;
   if (have_ < kLengthFieldSize) return kLengthFieldSize - have_;
   if (have_ < kFixedHeaderSize) return kFixedHeaderSize - have_;
-  return kFixedHeaderSize + bytes_[5] - have_;
+  return kFixedHeaderSize + bytes_[5] + FieldsAfterName(bytes_[4]) - have_;
 }
 
 std::size_t HeaderReader::Feed(const std::uint8_t* data, std::size_t size) {
@@ -65,20 +76,23 @@ void HeaderReader::Check() {
   }
   if (have_ < kFixedHeaderSize) return;
   const std::size_t nameSize = bytes_[5];
-  if (!IsKnownType(bytes_[4]) || nameSize > kMaxNameLength || nameSize > bodySize - 2 ||
-      bodySize - 2 - nameSize > kMaxPayloadSize) {
+  const std::size_t fieldsSize = FieldsAfterName(bytes_[4]);
+  // A header with fields after its name is the whole message.
+  if (!IsKnownType(bytes_[4]) || nameSize > kMaxNameLength || nameSize + fieldsSize > bodySize - 2 ||
+      bodySize - 2 - nameSize > kMaxPayloadSize || (fieldsSize > 0 && bodySize - 2 - nameSize != fieldsSize)) {
     state_ = State::Malformed;
     return;
   }
-  if (have_ < kFixedHeaderSize + nameSize) return;
+  if (have_ < kFixedHeaderSize + nameSize + fieldsSize) return;
   const char* name = reinterpret_cast<const char*>(bytes_ + kFixedHeaderSize);
-  if (std::memchr(name, 0, nameSize) != nullptr) {
+  header_.packetSize = fieldsSize > 0 ? ReadLittleEndian32(bytes_ + kFixedHeaderSize + nameSize) : 0;
+  if (std::memchr(name, 0, nameSize) != nullptr || header_.packetSize > kMaxPacketSize) {
     state_ = State::Malformed;
     return;
   }
   header_.type = static_cast<MessageType>(bytes_[4]);
   header_.name.assign(name, nameSize);
-  header_.payloadSize = bodySize - 2 - nameSize;
+  header_.payloadSize = bodySize - 2 - nameSize - fieldsSize;
   state_ = State::Complete;
 }
 

@@ -11,6 +11,18 @@
 // that vanishes half-way cannot hand its receiver a broken packet, a
 // Delivery carries one status byte after the packet: Complete, or Aborted
 // for a packet that the relay had to finish with filler.
+//
+// A packet goes to the relay either whole, as one Data message, or in
+// pieces: a DataBegin, whose header ends with the uint32 size of the packet
+//   uint8 type | uint8 name length | name bytes | uint32 packet size
+// followed by DataPiece messages (no name; the payload is the next bytes of
+// the packet) until the pieces add up to that size. Nothing else may come
+// between them. An empty DataPiece gives the packet up where it stands: the
+// relay finishes it with filler and marks it Aborted, and the stream carries
+// on with the next message. So a sender whose send is cut short (by a stop,
+// while the relay holds it back) owes the stream at most the rest of one
+// piece, not the rest of its packet; the receiver's side of the framing
+// is the same for both forms.
 #ifndef OLVEN_QCLIENT_QNETWIRE_H
 #define OLVEN_QCLIENT_QNETWIRE_H
 
@@ -26,7 +38,9 @@ constexpr std::size_t kMaxPacketSize = 16u * 1024u * 1024u;
 constexpr std::size_t kLengthFieldSize = 4;
 // Length field, type and name length.
 constexpr std::size_t kFixedHeaderSize = kLengthFieldSize + 2;
-constexpr std::size_t kMaxHeaderSize = kFixedHeaderSize + kMaxNameLength;
+// The packet size at the end of a DataBegin header.
+constexpr std::size_t kPacketSizeFieldSize = 4;
+constexpr std::size_t kMaxHeaderSize = kFixedHeaderSize + kMaxNameLength + kPacketSizeFieldSize;
 constexpr std::size_t kStatusSize = 1;
 // The largest payload of any message: a Delivery of the largest packet.
 constexpr std::size_t kMaxPayloadSize = kMaxPacketSize + kStatusSize;
@@ -41,6 +55,8 @@ enum class MessageType : std::uint8_t {
   Request = 5,    // a request for data, to (client -> relay) or from a peer; no payload
   Delivery = 6,   // relay -> client: name = source, payload = the packet + status byte
   KeepAlive = 7,  // client -> relay: no name, no payload; proves the client is alive
+  DataBegin = 8,  // client -> relay: name = destination, packet size in the header; no payload
+  DataPiece = 9,  // client -> relay: no name, payload = the next bytes of the packet begun
 };
 
 enum class DeliveryStatus : std::uint8_t { Aborted = 0, Complete = 1 };
@@ -56,11 +72,15 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t* in);
 // name and payload within the limits above.
 std::size_t EncodeHeader(std::uint8_t* out, MessageType type, std::string_view name,
                          std::size_t payloadSize);
+// Writes a whole DataBegin message into out (room for kMaxHeaderSize);
+// returns its size.
+std::size_t EncodeDataBegin(std::uint8_t* out, std::string_view destination, std::size_t packetSize);
 
 struct MessageHeader {
   MessageType type = MessageType::Data;
   std::string name;
   std::size_t payloadSize = 0;
+  std::size_t packetSize = 0;  // DataBegin only
 };
 
 // Reassembles one message header at a time from the bytes of a stream. It

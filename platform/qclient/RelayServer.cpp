@@ -122,6 +122,9 @@ void RelayServer::Run() {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
     for (Client& client : clients_) {
+      // A client that hung up while held back has nothing left to watch: it
+      // is read on as its receiver drains, below.
+      if (client.hungUp && client.heldBack) continue;
       // A client held back is not read, but its hanging up is still
       // noticed: a half-closed connection reports no POLLHUP.
       short events = POLLRDHUP;
@@ -143,13 +146,9 @@ void RelayServer::Run() {
       Client& client = *owners[i];
       const short ready = fds[i + 2].revents;
       served = served || ready != 0;
+      if ((ready & (POLLRDHUP | POLLHUP | POLLERR)) != 0) HangUp(client);
       if ((ready & POLLOUT) != 0) Flush(client);
-      if (client.dropped || (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
-      // A client held back is not read; if it hangs up meanwhile, what it
-      // sent is gone with the connection.
-      if ((ready & POLLIN) == 0 && client.heldBack)
-        Drop(client);
-      else
+      if (!client.dropped && !client.heldBack && (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0)
         Receive(client);
     }
     // Receivers that drained may let the senders held back for them go on.
@@ -206,15 +205,21 @@ void RelayServer::Receive(Client& client) {
   // While the relay holds a client back, its silence is the relay's doing.
   if (client.heldBack) client.lastHeard = std::chrono::steady_clock::now();
   // Within a payload, wake for the rest of it (or as much as a pipe takes)
-  // rather than for every piece; all of that is still to come.
-  if (!client.dropped)
-    SetLowWater(client, client.inPayload ? std::min(client.payloadLeft, PipeQueue::kWantedCapacity) : 1);
+  // rather than for every piece of it; all of that is still to come.
+  // Between the pieces of a packet sent in pieces the next header may be
+  // the last thing to come.
+  std::size_t comingBytes = 1;
+  if (client.inPayload) comingBytes = client.inPieces ? client.pieceLeft : client.payloadLeft;
+  if (!client.dropped) SetLowWater(client, std::min(comingBytes, PipeQueue::kWantedCapacity));
 }
 
 bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
   if (client.header.Status() == HeaderReader::State::NeedMore) {
     if (client.inboxBegin == client.inboxEnd) {
-      const std::size_t got = ReadSocket(client, client.inbox, sizeof client.inbox, budget);
+      // Between the pieces of a packet only the next header is read, so
+      // that the piece's bytes pass from socket to socket uncopied.
+      const std::size_t wanted = client.inPayload ? kFixedHeaderSize : sizeof client.inbox;
+      const std::size_t got = ReadSocket(client, client.inbox, wanted, budget);
       if (got == 0) return false;
       client.inboxBegin = 0;
       client.inboxEnd = got;
@@ -226,7 +231,10 @@ bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
     }
     if (client.header.Status() == HeaderReader::State::NeedMore) return true;
   }
-  Route(client);
+  if (client.inPayload)
+    ContinuePieces(client);
+  else
+    Route(client);
   return true;
 }
 
@@ -247,15 +255,20 @@ void RelayServer::Route(Client& client) {
       client.header.Restart();
       return;
     case MessageType::Data:
+    case MessageType::DataBegin:
     case MessageType::Request: {
-      if (!IsValidName(header.name) || (header.type == MessageType::Request && header.payloadSize != 0)) break;
+      if (!IsValidName(header.name) || (header.type != MessageType::Data && header.payloadSize != 0)) break;
       const auto found = byName_.find(header.name);
-      // No such client: the packet is lost, as on a network.
-      client.target = found == byName_.end() ? nullptr : found->second;
-      client.kind = header.type;
-      client.payloadLeft = header.payloadSize;
+      // No such client, or one that has hung up: the packet is lost, as on
+      // a network.
+      client.target = found == byName_.end() || !found->second->output.IsOpen() ? nullptr : found->second;
+      client.kind = header.type == MessageType::Request ? MessageType::Request : MessageType::Data;
+      client.inPieces = header.type == MessageType::DataBegin;
+      client.pieceLeft = 0;
+      client.payloadLeft = client.inPieces ? header.packetSize : header.payloadSize;
       client.headerForwarded = false;
       client.inPayload = true;
+      client.header.Restart();
       return;
     }
     default:
@@ -264,14 +277,28 @@ void RelayServer::Route(Client& client) {
   Drop(client);
 }
 
+void RelayServer::ContinuePieces(Client& client) {
+  const MessageHeader& header = client.header.Header();
+  if (header.type != MessageType::DataPiece || !header.name.empty() || header.payloadSize > client.payloadLeft) {
+    Drop(client);
+    return;
+  }
+  client.pieceLeft = header.payloadSize;
+  client.header.Restart();
+  // An empty piece: the sender gave the packet up.
+  if (client.pieceLeft == 0) AbortPacket(client);
+}
+
 void RelayServer::Register(Client& client, const std::string& name) {
-  if (!IsValidName(name) || byName_.count(name) != 0 || !client.output.Open()) {
+  if (!IsValidName(name) || byName_.count(name) != 0 || (!client.hungUp && !client.output.Open())) {
     TurnAway(client.fd);
     Drop(client);
     return;
   }
   client.name = name;
   byName_[name] = &client;
+  // One that has left already is read to its end but greeted no more.
+  if (client.hungUp) return;
   std::uint8_t welcome[kFixedHeaderSize + kWelcomePayloadSize];
   EncodeHeader(welcome, MessageType::Welcome, "", kWelcomePayloadSize);
   WriteLittleEndian32(welcome + kFixedHeaderSize, static_cast<std::uint32_t>(config_.keepAliveMs));
@@ -298,7 +325,8 @@ bool RelayServer::OpenRoute(Client& client) {
 bool RelayServer::ForwardWhole(Client& client) {
   Client& target = *client.target;
   const std::size_t held = client.inboxEnd - client.inboxBegin;
-  if (client.kind != MessageType::Data || held < client.payloadLeft || StreamBusy(target, client)) return false;
+  if (client.kind != MessageType::Data || client.inPieces || held < client.payloadLeft || StreamBusy(target, client))
+    return false;
   std::uint8_t header[kMaxHeaderSize];
   const std::size_t headerSize =
       EncodeHeader(header, MessageType::Delivery, client.name, client.payloadLeft + kStatusSize);
@@ -331,9 +359,12 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
     }
     return true;
   }
+  if (client.inPieces && client.pieceLeft == 0) return ReceiveHeader(client, budget);
+  const std::size_t readable = client.inPieces ? client.pieceLeft : client.payloadLeft;
   if (target == nullptr) {
-    const std::size_t got = ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, client.payloadLeft), budget);
+    const std::size_t got = ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, readable), budget);
     client.payloadLeft -= got;
+    if (client.inPieces) client.pieceLeft -= got;
     return got > 0;
   }
   // Bytes already read with the header go first; the rest passes from
@@ -341,11 +372,11 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
   std::size_t moved = 0;
   const std::size_t held = client.inboxEnd - client.inboxBegin;
   if (held > 0) {
-    moved = target->output.AppendSome(client.inbox + client.inboxBegin, std::min(held, client.payloadLeft));
+    moved = target->output.AppendSome(client.inbox + client.inboxBegin, std::min(held, readable));
     client.inboxBegin += moved;
     if (moved == 0) client.heldBack = true;
   } else if (budget > 0) {
-    switch (target->output.MoveFrom(client.fd, std::min(budget, client.payloadLeft), moved)) {
+    switch (target->output.MoveFrom(client.fd, std::min(budget, readable), moved)) {
       case PipeQueue::Transfer::Moved:
         budget -= moved;
         client.lastHeard = std::chrono::steady_clock::now();
@@ -363,6 +394,7 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
   }
   if (moved == 0) return false;
   client.payloadLeft -= moved;
+  if (client.inPieces) client.pieceLeft -= moved;
   // The last piece waits for the status byte, so that the receiver gets
   // both in one go instead of waking once more for one byte.
   if (client.payloadLeft > 0) Flush(*target);
@@ -383,8 +415,25 @@ bool RelayServer::FinishMessage(Client& client) {
   }
   client.target = nullptr;
   client.inPayload = false;
+  client.inPieces = false;
   client.header.Restart();
   return true;
+}
+
+void RelayServer::AbortPacket(Client& client) {
+  Client* target = client.target;
+  if (client.inPayload && target != nullptr && client.headerForwarded && !target->dropped) {
+    target->feeder = nullptr;
+    // The receiver's stream stays in step, and the packet is not used.
+    if (client.kind == MessageType::Data) {
+      target->fillerOwed = client.payloadLeft;
+      target->abortOwed = true;
+      PayFiller(*target);
+    }
+  }
+  client.target = nullptr;
+  client.inPayload = false;
+  client.inPieces = false;
 }
 
 void RelayServer::SetLowWater(Client& client, std::size_t bytes) {
@@ -434,10 +483,25 @@ void RelayServer::PayFiller(Client& target) {
 void RelayServer::Flush(Client& client) {
   if (client.dropped || !client.output.IsOpen()) return;
   if (!client.output.Flush(client.fd)) {
-    Drop(client);
+    HangUp(client);
     return;
   }
   if (client.fillerOwed > 0 || client.abortOwed) PayFiller(client);
+}
+
+void RelayServer::HangUp(Client& client) {
+  if (client.hungUp) return;
+  client.hungUp = true;
+  StopOutput(client);
+}
+
+void RelayServer::StopOutput(Client& client) {
+  for (Client& other : clients_)
+    if (other.target == &client) other.target = nullptr;
+  client.feeder = nullptr;
+  client.fillerOwed = 0;
+  client.abortOwed = false;
+  client.output.Close();
 }
 
 void RelayServer::Drop(Client& client) {
@@ -446,25 +510,9 @@ void RelayServer::Drop(Client& client) {
   CloseSocket(client.fd);
   const auto named = byName_.find(client.name);
   if (named != byName_.end() && named->second == &client) byName_.erase(named);
-  // A packet it was passing on is finished with filler and marked aborted,
-  // so that its receiver's stream stays in step and the packet is not used.
-  Client* target = client.target;
-  if (client.inPayload && target != nullptr && client.headerForwarded && !target->dropped) {
-    target->feeder = nullptr;
-    if (client.kind == MessageType::Data) {
-      target->fillerOwed = client.payloadLeft;
-      target->abortOwed = true;
-      PayFiller(*target);
-    }
-  }
-  client.target = nullptr;
-  client.inPayload = false;
-  // What others were sending it goes nowhere from now on.
-  for (Client& other : clients_) {
-    if (other.target == &client) other.target = nullptr;
-    if (other.feeder == &client) other.feeder = nullptr;
-  }
-  client.output.Close();
+  // A packet it was passing on is cut short here.
+  AbortPacket(client);
+  StopOutput(client);
 }
 
 void RelayServer::Expire() {

@@ -5,7 +5,10 @@
 // A packet is passed on while it arrives, never held whole. When the bytes
 // waiting for a receiver reach its share, the relay stops reading from the
 // sender until they drain, so the sender waits as it would on a socket;
-// nothing is dropped. A client that breaks the framing, goes silent past the
+// nothing is dropped. A sender that hangs up is still read to its end, at
+// its receivers' pace, and everything it sent is passed on; only a packet
+// that its stream breaks off in the middle reaches the receiver marked
+// aborted. A client that breaks the framing, goes silent past the
 // keep-alive time, or never says Hello is let go alone; the others carry on.
 #ifndef OLVEN_QCLIENT_RELAYSERVER_H
 #define OLVEN_QCLIENT_RELAYSERVER_H
@@ -65,7 +68,13 @@ class RelayServer {
     Client* target = nullptr;   // where the payload goes; null: nowhere
     bool headerForwarded = false;
     std::size_t payloadLeft = 0;
+    bool inPieces = false;      // the payload comes in DataPiece messages
+    std::size_t pieceLeft = 0;  // of the piece being read
     bool heldBack = false;      // waits for room at its target
+    // Its peer has closed the connection (or it takes no more bytes): it is
+    // read to its end, and sent nothing more, since bytes for a closed
+    // connection are answered with a reset that would cut its stream short.
+    bool hungUp = false;
     int lowWater = 1;           // bytes that must have arrived to wake the relay
     // Writing (once registered): the bytes for this client, and who is
     // writing a message into them (other senders wait for that message to
@@ -89,6 +98,8 @@ class RelayServer {
   bool ReceiveHeader(Client& client, std::size_t& budget);
   bool ReceivePayload(Client& client, std::size_t& budget);
   void Route(Client& client);
+  // Acts on the header of the next piece of a packet sent in pieces.
+  void ContinuePieces(Client& client);
   bool OpenRoute(Client& client);
   // Passes on a small packet that has arrived whole with one write, header,
   // packet and status byte together; false when it must go the usual way.
@@ -101,9 +112,16 @@ class RelayServer {
   // is dropped when its stream ended).
   std::size_t ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
   std::size_t ReadSocket(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
+  // Ends the packet being read before its end: its receiver gets the rest
+  // as filler and the packet marked aborted.
+  void AbortPacket(Client& client);
   void PayFiller(Client& target);
   void SetLowWater(Client& client, std::size_t bytes);
   void Flush(Client& client);
+  void HangUp(Client& client);
+  // Closes what the client is sent; what others were sending it goes
+  // nowhere from now on.
+  void StopOutput(Client& client);
   void Drop(Client& client);
   void Expire();
   bool StreamBusy(const Client& target, const Client& sender) const;

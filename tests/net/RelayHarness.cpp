@@ -2,11 +2,26 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <fstream>
 #include <unistd.h>
+
+RelayProgram::RelayProgram() : process_({OLVEN_BIN_DIR "/qnet-relay", "--port", "0"}) {
+  unsigned port = 0;
+  EXPECT_EQ(std::sscanf(process_.ReadLine().c_str(), "listening on 127.0.0.1:%u", &port), 1);
+  port_ = static_cast<std::uint16_t>(port);
+}
+
+RelayProgram::~RelayProgram() {
+  process_.Signal(SIGTERM);
+  process_.Wait();
+}
+
+std::size_t RelayProgram::PeakResidentKiB() const { return StatusKiB(process_.Pid(), "VmHWM"); }
 
 bool AwaitPacket(qnet::QnetClient& client, const std::string& peer, std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -51,6 +66,23 @@ std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& nam
   out.resize(qnet::EncodeHeader(out.data(), type, name, payload.size()));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
+}
+
+std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::size_t packetSize) {
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeDataBegin(out.data(), destination, packetSize));
+  return out;
+}
+
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name) {
+  auto connection = std::make_unique<RawConnection>(port);
+  connection->Write(Encoded(qnet::MessageType::Hello, name));
+  const auto welcome = connection->Read(qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize);
+  EXPECT_EQ(welcome.size(), qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize) << name;
+  if (welcome.size() > 4) {
+    EXPECT_EQ(welcome[4], static_cast<std::uint8_t>(qnet::MessageType::Welcome)) << name;
+  }
+  return connection;
 }
 
 RawConnection::RawConnection(std::uint16_t port) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "QnetClient.h"
 #include "QnetWire.h"
 #include "RelayServer.h"
@@ -40,6 +41,20 @@ class RelayThread {
   std::unique_ptr<qnet::RelayServer> server_;
   std::thread thread_;
   bool started_ = false;
+};
+
+// The qnet-relay program with its defaults, on a free port.
+class RelayProgram {
+ public:
+  RelayProgram();
+  ~RelayProgram();
+  std::uint16_t Port() const { return port_; }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::size_t PeakResidentKiB() const;
+
+ private:
+  ChildProcess process_;
+  std::uint16_t port_ = 0;
 };
 
 constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(5);
@@ -83,6 +98,11 @@ class RawConnection {
 
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
                                   const std::vector<std::uint8_t>& payload = {});
+
+std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::size_t packetSize);
+
+// A raw connection registered under name, its Welcome read.
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name);
 
 // A line of /proc/<pid>/status such as "VmRSS" or "VmHWM", in KiB; 0 when
 // it cannot be read. pid 0 is this process.

@@ -24,27 +24,6 @@ using qnet::QnetClient;
 // PipeQueue::kWantedCapacity per client.
 constexpr std::size_t kRelayResidentBoundKiB = 32 * 1024;
 
-// qnet-relay with its defaults, on a free port.
-class RelayProgram {
- public:
-  RelayProgram() : process_({OLVEN_BIN_DIR "/qnet-relay", "--port", "0"}) {
-    unsigned port = 0;
-    EXPECT_EQ(std::sscanf(process_.ReadLine().c_str(), "listening on 127.0.0.1:%u", &port), 1);
-    port_ = static_cast<std::uint16_t>(port);
-  }
-  ~RelayProgram() {
-    process_.Signal(SIGTERM);
-    process_.Wait();
-  }
-  std::uint16_t Port() const { return port_; }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::size_t PeakResidentKiB() const { return StatusKiB(process_.Pid(), "VmHWM"); }
-
- private:
-  ChildProcess process_;
-  std::uint16_t port_ = 0;
-};
-
 struct Pair {
   QnetClient alice;
   QnetClient bob;
@@ -57,18 +36,6 @@ struct Pair {
     ExpectDelivered(bob, "bob", alice, "alice", Bytes("yes"));
   }
 };
-
-// A raw connection registered under name, its Welcome read.
-std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name) {
-  auto connection = std::make_unique<RawConnection>(port);
-  connection->Write(Encoded(MessageType::Hello, name));
-  const auto welcome = connection->Read(qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize);
-  EXPECT_EQ(welcome.size(), qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize) << name;
-  if (welcome.size() > 4) {
-    EXPECT_EQ(welcome[4], static_cast<std::uint8_t>(MessageType::Welcome)) << name;
-  }
-  return connection;
-}
 
 void ExpectRelayWithinBound(const RelayProgram& relay) {
   if (!kFiguresMeasurable) return;

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "OutgoingMessage.h"
 #include "PacketInbox.h"
 #include "QnetSocket.h"
 #include "QnetWire.h"
+#include "RelayHarness.h"
 #include "RelayOptions.h"
 
 namespace {
@@ -57,6 +59,127 @@ TEST(WireTest, HeaderReaderStopsAtTheHeadersEnd) {
   EXPECT_EQ(reader.Feed(message.data(), message.size()), 0u);  // nothing more until restarted
   reader.Restart();
   EXPECT_EQ(reader.Status(), HeaderReader::State::NeedMore);
+}
+
+TEST(WireTest, DataBeginHeaderEndsWithThePacketSize) {
+  const auto message = EncodedDataBegin("bob", 123456);
+  EXPECT_EQ(message.size(), 4u + 2 + 3 + 4);
+  HeaderReader reader;
+  EXPECT_EQ(reader.Feed(message.data(), message.size()), message.size());
+  ASSERT_EQ(reader.Status(), HeaderReader::State::Complete);
+  EXPECT_EQ(reader.Header().type, MessageType::DataBegin);
+  EXPECT_EQ(reader.Header().name, "bob");
+  EXPECT_EQ(reader.Header().packetSize, 123456u);
+  EXPECT_EQ(reader.Header().payloadSize, 0u);
+
+  auto withPayload = EncodedDataBegin("bob", 1);
+  withPayload[0] += 1;
+  withPayload.push_back(0);
+  auto tooShort = Encode(MessageType::DataBegin, "bob", "abc");
+  for (const auto& malformed : {EncodedDataBegin("bob", qnet::kMaxPacketSize + 1), withPayload, tooShort}) {
+    HeaderReader bad;
+    bad.Feed(malformed.data(), malformed.size());
+    EXPECT_EQ(bad.Status(), HeaderReader::State::Malformed);
+  }
+}
+
+// The headers of a client's stream, each payload skipped.
+std::vector<qnet::MessageHeader> HeadersOf(const std::vector<std::uint8_t>& stream) {
+  std::vector<qnet::MessageHeader> headers;
+  HeaderReader reader;
+  for (std::size_t at = 0; at < stream.size();) {
+    at += reader.Feed(stream.data() + at, stream.size() - at);
+    if (reader.Status() != HeaderReader::State::Complete) break;
+    headers.push_back(reader.Header());
+    at += reader.Header().payloadSize;
+    reader.Restart();
+  }
+  return headers;
+}
+
+std::vector<std::uint8_t> Gathered(const qnet::OutgoingMessage& message, std::size_t from, std::size_t to) {
+  std::vector<std::uint8_t> bytes;
+  iovec parts[16];
+  for (std::size_t at = from; at < to;) {
+    const int count = message.PartsFrom(at, parts, 16);
+    for (int i = 0; i < count && at < to; ++i) {
+      const auto* part = static_cast<const std::uint8_t*>(parts[i].iov_base);
+      const std::size_t size = std::min(parts[i].iov_len, to - at);
+      bytes.insert(bytes.end(), part, part + size);
+      at += size;
+    }
+  }
+  return bytes;
+}
+
+TEST(WireTest, LargePacketGoesOutInPiecesAndSmallOneWhole) {
+  constexpr std::size_t kPiece = qnet::OutgoingMessage::kPieceSize;
+  std::vector<std::uint8_t> packet(2 * kPiece + 100);
+  for (std::size_t i = 0; i < packet.size(); ++i) packet[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  const qnet::OutgoingMessage large(MessageType::Data, "bob", packet.data(), packet.size());
+  const auto stream = Gathered(large, 0, large.Size());
+  ASSERT_EQ(stream.size(), large.Size());
+  const auto headers = HeadersOf(stream);
+  ASSERT_EQ(headers.size(), 4u);
+  EXPECT_EQ(headers[0].type, MessageType::DataBegin);
+  EXPECT_EQ(headers[0].packetSize, packet.size());
+  std::vector<std::uint8_t> joined;
+  std::size_t at = EncodedDataBegin("bob", 0).size();
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(headers[i].type, MessageType::DataPiece);
+    EXPECT_EQ(headers[i].payloadSize, i < 3 ? kPiece : 100);
+    at += qnet::kFixedHeaderSize;
+    joined.insert(joined.end(), stream.begin() + at, stream.begin() + at + headers[i].payloadSize);
+    at += headers[i].payloadSize;
+  }
+  EXPECT_TRUE(joined == packet);
+
+  const qnet::OutgoingMessage small(MessageType::Data, "bob", packet.data(), kPiece);
+  EXPECT_EQ(Gathered(small, 0, small.Size()), Encode(MessageType::Data, "bob", std::string(packet.begin(), packet.begin() + kPiece)));
+}
+
+// Where a write of a packet of two full pieces and 100 bytes stops, and the
+// payload sizes of the pieces that the stream then holds (0: given up).
+struct CutCase {
+  const char* where;
+  std::size_t written;
+  std::vector<std::size_t> pieces;
+};
+
+TEST(WireTest, PacketCutShortIsEndedAfterThePieceUnderWay) {
+  constexpr std::size_t kPiece = qnet::OutgoingMessage::kPieceSize;
+  constexpr std::size_t kBegin = 4 + 2 + 3 + 4;
+  constexpr std::size_t kSpan = qnet::kFixedHeaderSize + kPiece;
+  const std::vector<std::uint8_t> packet(2 * kPiece + 100, 0x5a);
+  const qnet::OutgoingMessage message(MessageType::Data, "bob", packet.data(), packet.size());
+  const CutCase cases[] = {
+      {"in the begin header", 5, {0}},
+      {"after the begin header", kBegin, {0}},
+      {"in a piece header", kBegin + 3, {kPiece, 0}},
+      {"in a piece", kBegin + qnet::kFixedHeaderSize + 1000, {kPiece, 0}},
+      {"between pieces", kBegin + kSpan, {kPiece, 0}},
+      {"in the last piece", kBegin + 2 * kSpan + 10, {kPiece, kPiece, 100}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    const auto end = message.EndAfter(c.written);
+    auto stream = Gathered(message, 0, c.written);
+    stream.insert(stream.end(), end.begin(), end.end());
+    const auto headers = HeadersOf(stream);
+    ASSERT_EQ(headers.size(), 1 + c.pieces.size());
+    EXPECT_EQ(headers[0].type, MessageType::DataBegin);
+    std::size_t size = EncodedDataBegin("bob", 0).size();
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      EXPECT_EQ(headers[i + 1].type, MessageType::DataPiece);
+      EXPECT_EQ(headers[i + 1].payloadSize, c.pieces[i]);
+      size += qnet::kFixedHeaderSize + c.pieces[i];
+    }
+    EXPECT_EQ(stream.size(), size);  // nothing after the end
+  }
+  EXPECT_TRUE(message.EndAfter(0).empty());
+  const qnet::OutgoingMessage small(MessageType::Data, "bob", packet.data(), 100);
+  const auto rest = small.EndAfter(50);
+  EXPECT_EQ(rest.size(), small.Size() - 50);  // a message sent whole is finished as it is
 }
 
 TEST(WireTest, InboxReassemblesAStreamCutIntoSingleBytes) {
@@ -131,10 +254,11 @@ TEST(WireTest, BrokenStreamsAreBrokenForGood) {
       {0, 0, 0, 0, 4, 0},                    // no room for type and name length
       {0xff, 0xff, 0xff, 0x7f, 4, 0},        // far beyond the largest message
       {2, 0, 0, 0, 0, 0},                    // type 0
-      {2, 0, 0, 0, 8, 0},                    // type past the last
+      {2, 0, 0, 0, 10, 0},                   // type past the last
       {4, 0, 0, 0, 6, 3, 'a', 'b'},          // name longer than the body
       {4, 0, 0, 0, 6, 2, 'a', '\0'},         // NUL inside the name
       Encode(MessageType::Data, "bob", "x"),  // what only a client sends
+      Encode(MessageType::DataPiece, "", "x"),
       Encode(MessageType::Hello, "me", ""),
       Encode(MessageType::KeepAlive, "", ""),
       Encode(MessageType::Delivery, "bob", ""),          // no status byte

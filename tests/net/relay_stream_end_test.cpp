@@ -1,0 +1,214 @@
+// The end of a sender's stream through the qnet-relay program: a sender
+// that exits right after its last send, a connection that breaks off in the
+// middle of a packet, a packet given up on the wire, and a send cut short
+// by a stop while the relay holds it back. Everything sent before the end
+// arrives whole and in order; a packet cut short arrives marked aborted (a
+// QClient drops it); the streams of both ends carry on.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "NumberedPacket.h"
+#include "OutgoingMessage.h"
+#include "RelayHarness.h"
+
+namespace {
+
+using qnet::DeliveryStatus;
+using qnet::MessageType;
+using qnet::QnetClient;
+
+constexpr std::size_t kMiB = 1u << 20;
+
+struct RawDelivery {
+  std::string source;
+  std::vector<std::uint8_t> packet;
+  int status = -1;
+};
+
+// The next Delivery on a raw connection; an empty source when none came.
+RawDelivery ReadDelivery(RawConnection& connection) {
+  RawDelivery delivery;
+  const auto header = connection.Read(qnet::kFixedHeaderSize);
+  if (header.size() < qnet::kFixedHeaderSize || header[4] != static_cast<std::uint8_t>(MessageType::Delivery))
+    return delivery;
+  const std::size_t bodySize = qnet::ReadLittleEndian32(header.data());
+  const auto name = connection.Read(header[5]);
+  auto payload = connection.Read(bodySize - 2 - header[5]);
+  if (payload.size() != bodySize - 2 - header[5] || payload.empty()) return delivery;
+  delivery.source.assign(name.begin(), name.end());
+  delivery.status = payload.back();
+  payload.pop_back();
+  delivery.packet = std::move(payload);
+  return delivery;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& start) {
+  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+TEST(RelayStreamEndTest, SenderThatExitsRightAfterItsLastSendLosesNothingToASlowReader) {
+  RelayProgram relay;
+  QnetClient reader;
+  ASSERT_EQ(reader.Connect(relay.Address(), "reader"), qnet::kConnected);
+  constexpr int kPackets = 40;
+  ChildProcess sender({NET_SEND_AND_EXIT, relay.Address(), "writer", "reader", std::to_string(kPackets),
+                       std::to_string(kMiB)});
+  ASSERT_TRUE(sender.Started());
+  std::atomic<bool> exited{false};
+  std::string said;
+  int status = -1;
+  std::thread watcher([&] {
+    said = sender.ReadLine();
+    status = sender.Wait();
+    exited = true;
+  });
+  // While the sender runs the reader takes a packet only every 20 ms, far
+  // slower than it sends: when the sender ends, the relay holds it back
+  // with megabytes still in its connection.
+  int taken = 0;
+  const auto takeAll = [&] {
+    auto nextTake = std::chrono::steady_clock::now();
+    while (taken < kPackets) {
+      if (!exited.load()) {
+        reader.Poll(10);
+        if (std::chrono::steady_clock::now() < nextTake || reader.CountPackets("writer") == 0) continue;
+        nextTake = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+      } else if (!AwaitPacket(reader, "writer")) {
+        return;
+      }
+      ASSERT_TRUE(TakeNext(reader, "writer") == NumberedPacket(taken, kMiB)) << "packet " << taken;
+      ++taken;
+    }
+  };
+  takeAll();
+  watcher.join();
+  EXPECT_EQ(said, "sent\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(taken, kPackets);
+}
+
+TEST(RelayStreamEndTest, ConnectionThatBreaksOffInMidPacketEndsThatPacketAbortedAndNothingBefore) {
+  RelayProgram relay;
+  auto reader = Registered(relay.Port(), "reader");
+  constexpr int kWhole = 8;
+  constexpr std::size_t kSentOfLast = 300 * 1024;
+  std::atomic<bool> gone{false};
+  std::thread sender([&] {
+    auto breaker = Registered(relay.Port(), "breaker");
+    for (int i = 0; i < kWhole; ++i) breaker->Write(Encoded(MessageType::Data, "reader", NumberedPacket(i, kMiB)));
+    auto begun = Encoded(MessageType::Data, "reader", NumberedPacket(kWhole, kMiB));
+    begun.resize(begun.size() - (kMiB - kSentOfLast));
+    breaker->Write(begun);
+    breaker.reset();
+    gone = true;
+  });
+  const auto readAll = [&] {
+    for (int i = 0; i <= kWhole; ++i) {
+      // Slow while the sender is there, so that the relay holds it back
+      // when its connection breaks.
+      if (!gone.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const RawDelivery delivery = ReadDelivery(*reader);
+      ASSERT_EQ(delivery.source, "breaker") << "packet " << i;
+      ASSERT_EQ(delivery.packet.size(), kMiB) << "packet " << i;
+      if (i < kWhole) {
+        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Complete)) << "packet " << i;
+        EXPECT_TRUE(delivery.packet == NumberedPacket(i, kMiB)) << "packet " << i;
+      } else {
+        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Aborted));
+        const auto sent = NumberedPacket(kWhole, kMiB);
+        EXPECT_TRUE(StartsWith(delivery.packet, {sent.begin(), sent.begin() + kSentOfLast}));
+      }
+    }
+  };
+  readAll();
+  reader.reset();  // lets a sender that is still writing go
+  sender.join();
+}
+
+TEST(RelayStreamEndTest, EmptyPieceGivesThePacketUpAndTheNextMessageFollows) {
+  RelayProgram relay;
+  auto reader = Registered(relay.Port(), "reader");
+  auto sender = Registered(relay.Port(), "sender");
+  const auto packet = NumberedPacket(3, kMiB);
+  auto stream = EncodedDataBegin("reader", packet.size());
+  const auto piece = Encoded(MessageType::DataPiece, "", {packet.begin(), packet.begin() + 1000});
+  const auto givenUp = Encoded(MessageType::DataPiece, "");
+  const auto next = Encoded(MessageType::Data, "reader", Bytes("next"));
+  for (const auto* part : {&piece, &givenUp, &next}) stream.insert(stream.end(), part->begin(), part->end());
+  sender->Write(stream);
+
+  const RawDelivery cut = ReadDelivery(*reader);
+  EXPECT_EQ(cut.source, "sender");
+  EXPECT_EQ(cut.status, static_cast<int>(DeliveryStatus::Aborted));
+  ASSERT_EQ(cut.packet.size(), kMiB);
+  EXPECT_TRUE(StartsWith(cut.packet, {packet.begin(), packet.begin() + 1000}));
+  const RawDelivery after = ReadDelivery(*reader);
+  EXPECT_EQ(after.status, static_cast<int>(DeliveryStatus::Complete));
+  EXPECT_EQ(after.packet, Bytes("next"));
+}
+
+// alice sends large packets to bob, who takes nothing, until the relay
+// holds her back part-way through one; a stop cuts that send short. A cut
+// in a packet's last piece lets it arrive whole, so that piece is one byte
+// long: the cut falls in it only by a chance of one in millions.
+class CutShortSendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(alice_.Connect(relay_.Address(), "alice"), qnet::kConnected);
+    ASSERT_EQ(bob_.Connect(relay_.Address(), "bob"), qnet::kConnected);
+    ASSERT_EQ(carol_.Connect(relay_.Address(), "carol"), qnet::kConnected);
+    std::atomic<int> sent{0};
+    std::thread sends([&] {
+      while (alice_.Send("bob", large_.data(), large_.size())) ++sent;
+    });
+    // Wait until the sends have stalled.
+    for (int last = -1; sent.load() != last;) {
+      last = sent.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    alice_.InterruptWaits();
+    sends.join();
+    sentWhole_ = sent.load();
+    ASSERT_TRUE(alice_.IsConnected());
+  }
+
+  // Takes the packets that alice sent whole before the cut one.
+  void ExpectTheWholePacketsAtBob() {
+    for (int i = 0; i < sentWhole_; ++i) ASSERT_TRUE(TakeNext(bob_, "alice") == large_) << "packet " << i;
+  }
+
+  const std::vector<std::uint8_t> large_ =
+      NumberedPacket(1, qnet::kMaxPacketSize - qnet::OutgoingMessage::kPieceSize + 1);
+  RelayProgram relay_;
+  QnetClient alice_;
+  QnetClient bob_;
+  QnetClient carol_;
+  int sentWhole_ = 0;
+};
+
+TEST_F(CutShortSendTest, OthersPacketsReachTheReceiverWhileTheSenderMakesNoFurtherCall) {
+  ASSERT_TRUE(carol_.Send("bob", "from carol", 10));
+  ExpectTheWholePacketsAtBob();
+  EXPECT_EQ(TakeNext(bob_, "carol"), Bytes("from carol"));
+  EXPECT_EQ(bob_.CountPackets("alice"), 0u);
+  ExpectDelivered(alice_, "alice", carol_, "carol", Bytes("alice goes on"));
+}
+
+TEST_F(CutShortSendTest, TheSendersNextPacketsFollowItAndTheCutPacketNeverArrives) {
+  std::thread sends([&] {
+    for (const char* text : {"after the stop", "and one more"}) EXPECT_TRUE(alice_.Send("bob", text, std::strlen(text)));
+  });
+  ExpectTheWholePacketsAtBob();
+  EXPECT_EQ(TakeNext(bob_, "alice"), Bytes("after the stop"));
+  EXPECT_EQ(TakeNext(bob_, "alice"), Bytes("and one more"));
+  sends.join();
+  ExpectDelivered(carol_, "carol", bob_, "bob", Bytes("from carol"));
+  ExpectDelivered(alice_, "alice", carol_, "carol", Bytes("alice goes on"));
+}
+
+}  // namespace
