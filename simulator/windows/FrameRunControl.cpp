@@ -51,11 +51,7 @@ bool cSimulatorFrame::IsWalking() const
 
 void cSimulatorFrame::OnStep(wxCommandEvent&)
 {
-    if (!sim.IsLoaded()) {
-        return;
-    }
-    SettleFinishedWorker();
-    if (IsStepping()) {
+    if (!ReadyForRunTool()) {
         return;
     }
     if (IsRunning() && !EndRun()) {
@@ -88,11 +84,7 @@ void cSimulatorFrame::FinishStep()
 
 void cSimulatorFrame::OnWalk(wxCommandEvent&)
 {
-    if (!sim.IsLoaded()) {
-        return;
-    }
-    SettleFinishedWorker();
-    if (IsStepping()) {
+    if (!ReadyForRunTool()) {
         return;
     }
     if (IsRunning() && !EndRun()) {
@@ -141,11 +133,7 @@ void cSimulatorFrame::ShowWalkedInstruction()
 
 void cSimulatorFrame::OnRun(wxCommandEvent&)
 {
-    if (!sim.IsLoaded()) {
-        return;
-    }
-    SettleFinishedWorker();
-    if (IsStepping()) {
+    if (!ReadyForRunTool()) {
         return;
     }
     pWalkTimer->Stop();
@@ -195,13 +183,17 @@ void cSimulatorFrame::AwaitQuickWorker()
     }
 }
 
-void cSimulatorFrame::SettleFinishedWorker()
+bool cSimulatorFrame::ReadyForRunTool()
 {
+    if (!sim.IsLoaded()) {
+        return false;
+    }
     // A worker that has finished but whose end notice still waits in the
     // queue is finished here first, so that the press acts on what it did.
     if (IsRunning() && pRunThread->HasFinished()) {
         FinishWorker();
     }
+    return !IsStepping();
 }
 
 void cSimulatorFrame::FinishWorker()
@@ -228,11 +220,7 @@ void cSimulatorFrame::FinishWorker()
 
 void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
 {
-    if (!sim.IsLoaded()) {
-        return;
-    }
-    SettleFinishedWorker();
-    if (IsStepping()) {
+    if (!ReadyForRunTool()) {
         return;
     }
     pWalkTimer->Stop();
