@@ -178,10 +178,15 @@ TEST_F(PipeServerFixture, OneRequestIsAnsweredThenTheConnectionClosesAtOnce)
     StartServer(std::chrono::hours(1));
     int client = ConnectClient(dir.SocketPath());
     ASSERT_GE(client, 0);
-    // Two requests sent at once: only the first is answered.
-    for (const char* name : {"gain", "offset"}) {
-        cMessage request = VariableRequest("var", name);
-        ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
+    {
+        // Two requests sent at once: only the first is answered. The lookup
+        // waits for the lock held here, so the server cannot answer and
+        // close before the second request is on its way.
+        std::lock_guard<std::mutex> lock(gVariableLock);
+        for (const char* name : {"gain", "offset"}) {
+            cMessage request = VariableRequest("var", name);
+            ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
+        }
     }
     EXPECT_EQ(ReceiveUntilClosed(client), ExpectedAnswer(true, 2.5f));
     close(client);
