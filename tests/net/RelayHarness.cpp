@@ -63,7 +63,7 @@ bool AwaitStall(const std::atomic<int>& sends, std::chrono::milliseconds quiet) 
       lastMove = std::chrono::steady_clock::now();
       return false;
     }
-    return now > 0 && std::chrono::steady_clock::now() - lastMove >= quiet;
+    return std::chrono::steady_clock::now() - lastMove >= quiet;
   });
 }
 

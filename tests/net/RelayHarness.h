@@ -73,10 +73,11 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 std::vector<std::uint8_t> Bytes(const std::string& text);
 
 // Waits until `sends`, counted up by a thread that sends one large packet
-// after another, has moved and then stood still for `quiet`: the relay holds
-// the sender back. A sign, not a proof, which chooses the moment of a stop;
-// the stop itself goes on until the send returns. False when the count did
-// not stand still within kEvidenceBound.
+// after another, has stood still for `quiet`: the relay holds the sender
+// back, in a slow build even before the first packet is through. A sign,
+// not a proof, which chooses the moment of a stop; the stop itself goes on
+// until the send returns. False when the count did not stand still within
+// kEvidenceBound.
 bool AwaitStall(const std::atomic<int>& sends, std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
 // Connects client under name, trying again for a second while the relay
