@@ -43,5 +43,8 @@ struct FakeQClient {
 };
 
 using FakeQClientStateProc = FakeQClient* (*)();
+// The calls of PollNetwork since the fake was loaded: a test reads it on its
+// own thread to see that the plug-in waits in a call on another one.
+using FakeQClientPollCountProc = long (*)();
 
 #endif

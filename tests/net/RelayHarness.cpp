@@ -1,5 +1,7 @@
 #include "RelayHarness.h"
 
+#include "support/WaitFor.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -50,6 +52,20 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+bool AwaitStall(const std::atomic<int>& sends, std::chrono::milliseconds quiet) {
+  int last = 0;
+  auto lastMove = std::chrono::steady_clock::now();
+  return WaitUntil([&] {
+    const int now = sends.load();
+    if (now != last) {
+      last = now;
+      lastMove = std::chrono::steady_clock::now();
+      return false;
+    }
+    return std::chrono::steady_clock::now() - lastMove >= quiet;
+  });
+}
 
 qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name) {
   qnet::ConnectResult result = qnet::kNotAccepted;

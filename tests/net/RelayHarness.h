@@ -3,6 +3,7 @@
 #ifndef OLVEN_TESTS_NET_RELAYHARNESS_H
 #define OLVEN_TESTS_NET_RELAYHARNESS_H
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,14 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
                      const std::string& toName, const std::vector<std::uint8_t>& packet);
 
 std::vector<std::uint8_t> Bytes(const std::string& text);
+
+// Waits until `sends`, counted up by a thread that sends one large packet
+// after another, has stood still for `quiet`: the relay holds the sender
+// back, in a slow build even before the first packet is through. A sign,
+// not a proof, which chooses the moment of a stop; the stop itself goes on
+// until the send returns. False when the count did not stand still within
+// kEvidenceBound.
+bool AwaitStall(const std::atomic<int>& sends, std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
 // Connects client under name, trying again for a second while the relay
 // has not yet let the name's or the slot's last holder go.

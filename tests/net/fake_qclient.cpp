@@ -5,6 +5,7 @@
 #include "QClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 namespace {
 
 FakeQClient gFake;
+std::atomic<long> gPollCount{0};
 
 // A plug-in that waits forever would hang the test run; end it loudly.
 constexpr int kPollsBeforeGivingUp = 20000;
@@ -34,6 +36,7 @@ FakeCall& Record(const char* entry, std::int32_t number = 0, const void* first =
 extern "C" {
 
 __attribute__((visibility("default"))) FakeQClient* FakeQClientState() { return &gFake; }
+__attribute__((visibility("default"))) long FakeQClientPollCount() { return gPollCount.load(); }
 
 int Connect(const void* a1, const void* a2, const void* a3, const void* a4) {
   FakeCall& call = Record("Connect");
@@ -46,6 +49,7 @@ int Connect(const void* a1, const void* a2, const void* a3, const void* a4) {
 
 void PollNetwork(int32_t ms) {
   Record("PollNetwork", ms);
+  ++gPollCount;
   // Like the real library, a poll passes time.
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   if (++gFake.polls > kPollsBeforeGivingUp) {

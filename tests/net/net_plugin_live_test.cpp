@@ -13,6 +13,7 @@
 #include "PluginUnderTest.h"
 #include "RelayHarness.h"
 #include "support/FiguresMeasurable.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -65,14 +66,19 @@ TEST_F(NetPluginLiveTest, ScriptWaitingInAReceiveUsesLittleOfACore) {
   float value = 0.0f;
   std::chrono::microseconds cpu{};
   std::chrono::milliseconds waited{};
+  std::chrono::steady_clock::time_point start;
+  std::atomic<bool> started{false};
   std::thread script([&] {
     const auto cpuBefore = ThreadCpuTime();
-    const auto start = std::chrono::steady_clock::now();
+    start = std::chrono::steady_clock::now();
+    started = true;
     plugin_->Do(kReceiveValue, &value, kPeer);
     waited = ElapsedSince(start);
     cpu = ThreadCpuTime() - cpuBefore;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(WaitUntil([&] { return started.load(); })) << "the script thread never started";
+  // The value comes a second and a half after the receive began.
+  std::this_thread::sleep_until(start + std::chrono::milliseconds(1500));
   const auto sent = ValueBytes(42.0f);
   ASSERT_TRUE(peer_.Send(kMe, sent.data(), sent.size()));
   script.join();
@@ -87,12 +93,15 @@ TEST_F(NetPluginLiveTest, ScriptWaitingInAReceiveUsesLittleOfACore) {
 
 TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsAWaitingReceive) {
   float value = 5.0f;
-  std::thread script([&] { plugin_->Do(kReceiveValue, &value, kPeer); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto stoppedAt = std::chrono::steady_clock::now();
-  plugin_->StopThreadRun();
+  std::atomic<bool> returned{false};
+  std::thread script([&] {
+    plugin_->Do(kReceiveValue, &value, kPeer);
+    returned = true;
+  });
+  // Nothing comes for the receive, so only a stop ends it; nothing tells
+  // when it has begun, so the stops go on until it returns.
+  StopUntilReturned([] { plugin_->StopThreadRun(); }, returned, "a receive waiting for its packet");
   script.join();
-  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
   EXPECT_EQ(value, 5.0f);
 }
 
@@ -107,23 +116,20 @@ TEST_F(NetPluginLiveTest, StopFromAnotherThreadEndsASendThatTheRelayHoldsBack) {
   std::vector<float> cells(512 * 511, 1.0f);
   std::atomic<int> sent{0};
   std::atomic<bool> stopped{false};
+  std::atomic<bool> returned{false};
   std::thread script([&] {
     while (!stopped.load()) {
       plugin_->Do(kSendFrame, &width, &height, cells.data(), "sink");
       ++sent;
     }
+    returned = true;
   });
-  // Wait until the sends have stalled.
-  int last = -1;
-  while (sent.load() != last) {
-    last = sent.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  const auto stoppedAt = std::chrono::steady_clock::now();
+  EXPECT_TRUE(AwaitStall(sent)) << "the sends never stalled";
   stopped = true;
-  plugin_->StopSimRun();
+  // The stall may have been judged between two sends, where a stop meets
+  // nothing: the stops go on until the send under way returns.
+  StopUntilReturned([] { plugin_->StopSimRun(); }, returned, "a send that the relay holds back");
   script.join();
-  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
   EXPECT_GT(sent.load(), 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "FakeQClient.h"
 #include "PluginUnderTest.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -17,16 +18,18 @@ constexpr std::int32_t kReceiveBufferSize = 1048576;
 const char kPeer[] = "alice";
 const char kOtherPeer[] = "bob";
 
-FakeQClient& LoadFake() {
+template <typename Proc>
+Proc LoadFakeEntry(const char* name) {
   void* library = ::dlopen(FAKE_QCLIENT_PATH, RTLD_NOW | RTLD_LOCAL);
-  auto state = library == nullptr ? nullptr
-                                  : reinterpret_cast<FakeQClientStateProc>(::dlsym(library, "FakeQClientState"));
-  if (state == nullptr) {
-    ADD_FAILURE() << "cannot load the fake network library " << FAKE_QCLIENT_PATH;
+  auto entry = library == nullptr ? nullptr : reinterpret_cast<Proc>(::dlsym(library, name));
+  if (entry == nullptr) {
+    ADD_FAILURE() << "cannot load " << name << " from the fake network library " << FAKE_QCLIENT_PATH;
     std::abort();
   }
-  return *state();
+  return entry;
 }
+
+FakeQClient& LoadFake() { return *LoadFakeEntry<FakeQClientStateProc>("FakeQClientState")(); }
 
 class NetPluginTest : public ::testing::Test {
  protected:
@@ -37,6 +40,10 @@ class NetPluginTest : public ::testing::Test {
   static FakeQClient& Fake() {
     static FakeQClient& fake = LoadFake();
     return fake;
+  }
+  static long FakePolls() {
+    static const FakeQClientPollCountProc count = LoadFakeEntry<FakeQClientPollCountProc>("FakeQClientPollCount");
+    return count();
   }
 
   void SetUp() override {
@@ -462,16 +469,16 @@ TEST_P(StopTest, EndsAWaitingReceiveFromAnotherThreadAndNothingLater) {
   EnsureConnected();
   float value = 5.0f;
   std::atomic<bool> returned{false};
+  const long pollsBefore = FakePolls();
   std::thread receiver([&] {
     Plugin().Do(kReceiveValue, &value, kPeer);
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A few polls: the receive waits for its packet.
+  EXPECT_TRUE(WaitUntil([&] { return FakePolls() > pollsBefore + 2; })) << "the receive never polled the network";
   EXPECT_FALSE(returned.load());
-  const auto stoppedAt = std::chrono::steady_clock::now();
-  (Plugin().*GetParam().stop)();
+  StopUntilReturned([this] { (Plugin().*GetParam().stop)(); }, returned, "a receive waiting for its packet");
   receiver.join();
-  EXPECT_LT(ElapsedSince(stoppedAt), std::chrono::milliseconds(1000));
   EXPECT_EQ(value, 5.0f);
 
   // The calls after it, with no start before them as a Step makes them,

@@ -11,6 +11,7 @@
 #include "FiguresMeasurable.h"
 #include "QClient.h"
 #include "RelayHarness.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -158,12 +159,10 @@ TEST_F(QClientLibraryTest, InterruptWaitsEndsTheWaitsInProgressAndNothingLater) 
     lib.PollNetwork(60000);
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(returned.load());
-  const auto interruptedAt = std::chrono::steady_clock::now();
-  lib.InterruptWaits();
+  // Nothing tells when the poll has begun, so the interrupts go on until it
+  // returns, which it does by itself only after a minute.
+  StopUntilReturned(lib.InterruptWaits, returned, "a poll of a minute");
   waiter.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, std::chrono::seconds(1));
 
   // The calls after it wait and send as usual.
   length = sizeof buffer;

@@ -15,6 +15,7 @@
 #include "NumberedPacket.h"
 #include "OutgoingMessage.h"
 #include "RelayHarness.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -163,15 +164,15 @@ class CutShortSendTest : public ::testing::Test {
     ASSERT_EQ(bob_.Connect(relay_.Address(), "bob"), qnet::kConnected);
     ASSERT_EQ(carol_.Connect(relay_.Address(), "carol"), qnet::kConnected);
     std::atomic<int> sent{0};
+    std::atomic<bool> returned{false};
     std::thread sends([&] {
       while (alice_.Send("bob", large_.data(), large_.size())) ++sent;
+      returned = true;
     });
-    // Wait until the sends have stalled.
-    for (int last = -1; sent.load() != last;) {
-      last = sent.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    alice_.InterruptWaits();
+    EXPECT_TRUE(AwaitStall(sent)) << "alice's sends never stalled";
+    // The stall may have been judged between two sends, where an interrupt
+    // meets nothing: the interrupts go on until a send is cut short.
+    StopUntilReturned([this] { alice_.InterruptWaits(); }, returned, "a send that the relay holds back");
     sends.join();
     sentWhole_ = sent.load();
     ASSERT_TRUE(alice_.IsConnected());

@@ -5,6 +5,7 @@
 #include "PipeTestSupport.h"
 #include "VariableLock.h"
 #include "Variable.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -178,14 +179,56 @@ TEST_F(PipeServerFixture, OneRequestIsAnsweredThenTheConnectionClosesAtOnce)
     StartServer(std::chrono::hours(1));
     int client = ConnectClient(dir.SocketPath());
     ASSERT_GE(client, 0);
-    // Two requests sent at once: only the first is answered.
-    for (const char* name : {"gain", "offset"}) {
-        cMessage request = VariableRequest("var", name);
-        ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
+    {
+        // Two requests sent at once: only the first is answered. The lookup
+        // waits for the lock held here, so the server cannot answer and
+        // close before the second request is on its way.
+        std::lock_guard<std::mutex> lock(gVariableLock);
+        for (const char* name : {"gain", "offset"}) {
+            cMessage request = VariableRequest("var", name);
+            ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), 72);
+        }
     }
     EXPECT_EQ(ReceiveUntilClosed(client), ExpectedAnswer(true, 2.5f));
     close(client);
     EXPECT_EQ(Query(dir.SocketPath(), VariableRequest("var", "offset")), ExpectedAnswer(true, -3.0f));
+}
+
+TEST_F(PipeServerFixture, ARequestThatCameInTimeIsAnsweredThoughTheServerGetsToItLate)
+{
+    variables.Add("gain", 2.5f);
+    const auto clientWait = 500ms;
+    // The first lookup holds the server until the test lets it go, as a
+    // loader holding the variable lock would.
+    std::atomic<int> lookups{0};
+    std::atomic<bool> released{false};
+    server = std::make_unique<cPipeServer>(
+        dir.SocketPath(),
+        [&](const std::string& name) {
+            if (lookups++ == 0) {
+                WaitUntil([&] { return released.load(); });
+            }
+            return variables.Lookup(name);
+        },
+        clientWait);
+    int late = ConnectClient(dir.SocketPath());
+    ASSERT_GE(late, 0);
+    std::thread first([&] {
+        EXPECT_EQ(Query(dir.SocketPath(), VariableRequest("var", "gain")), ExpectedAnswer(true, 2.5f));
+    });
+    // The server takes clients in the order they came, so the later one is
+    // in when the first one's lookup holds it.
+    EXPECT_TRUE(WaitUntil([&] { return lookups.load() == 1; })) << "the server never looked the first request up";
+    const auto heldAt = std::chrono::steady_clock::now();
+    cMessage request = VariableRequest("var", "gain");
+    EXPECT_EQ(send(late, request.data(), request.size(), MSG_NOSIGNAL), 72);
+    // The server goes on only when the later client's wait is over.
+    std::this_thread::sleep_until(heldAt + clientWait + 50ms);
+    released = true;
+    EXPECT_EQ(ReceiveUntilClosed(late), ExpectedAnswer(true, 2.5f));
+    close(late);
+    first.join();
+    server.reset();
 }
 
 TEST_F(PipeServerFixture, StopReturnsWhileAClientIsSilent)
@@ -336,9 +379,11 @@ TEST_F(PipeServerFixture, ListRebuiltUnderTheLockWhileClientsAsk)
     StartServer();
 
     std::atomic<bool> done{false};
+    std::atomic<int> answers{0};
     std::thread loader([&] {
         int generation = 0;
         do {
+            const int answersBefore = answers.load();
             rebuild(++generation);
             {
                 // An unload between two loads: no variables at all.
@@ -346,6 +391,11 @@ TEST_F(PipeServerFixture, ListRebuiltUnderTheLockWhileClientsAsk)
                 variables.Clear();
             }
             rebuild(generation);
+            // A loader that took the lock back at once, again and again,
+            // would starve the server's lookups of it; a real load comes
+            // once in a while. The next rebuild waits for an answer, while
+            // the other client's request is on its way.
+            WaitUntil([&] { return done.load() || answers.load() != answersBefore; });
         } while (!done);
     });
 
@@ -353,6 +403,7 @@ TEST_F(PipeServerFixture, ListRebuiltUnderTheLockWhileClientsAsk)
         for (int i = 0; i < 100; ++i) {
             std::string name = "v" + std::to_string((client + i) % kNames);
             std::vector<cMessage> answer = Query(dir.SocketPath(), VariableRequest("var", name));
+            ++answers;
             ASSERT_EQ(answer.size(), 2u);
             float value;
             std::memcpy(&value, answer[1].data(), 4);

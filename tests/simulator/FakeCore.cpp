@@ -5,12 +5,15 @@
 #include "FakeInstruction.h"
 #include "OlvenCore.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace {
 
 std::string gLog;
+// Counted on the thread that simulates, read by a test on its own thread.
+std::atomic<long> gSimulated{0};
 int32_t gStride = kFakeStride;
 bool gEnded = false;
 bool gBreakPoint = false;
@@ -65,6 +68,7 @@ CoreRegister* LinkedRegister(int32_t index)
 
 FAKE_EXPORT const char* FakeCore_Log() { return gLog.c_str(); }
 FAKE_EXPORT void FakeCore_ClearLog() { gLog.clear(); }
+FAKE_EXPORT long FakeCore_Simulated() { return gSimulated.load(); }
 FAKE_EXPORT void FakeCore_SetStride(int32_t stride) { gStride = stride; }
 FAKE_EXPORT void** FakeCore_Linked(int32_t which, int32_t* count)
 {
@@ -94,6 +98,7 @@ FAKE_EXPORT int32_t Simulate(const uint8_t* encoded)
     cFakeInstruction in;
     std::memcpy(&in, encoded, sizeof in);
     LogInt("Simulate", in.address);
+    ++gSimulated;
     gBreakPoint = false;
     gResourceError = false;
     gRedraw = false;

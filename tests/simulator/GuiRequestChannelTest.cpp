@@ -3,12 +3,15 @@
 #include "GuiRequestChannel.h"
 #include "HeadlessRunHost.h"
 #include "MarshalledRunHost.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -24,10 +27,16 @@ public:
         ++posted;
         cv.notify_all();
     }
+    // A worker that never posts can be neither joined nor left behind: the
+    // program ends with a message once the bound has passed.
     void WaitForPost()
     {
         std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [this] { return posted > 0; });
+        if (!cv.wait_for(lock, kEvidenceBound, [this] { return posted > 0; })) {
+            std::fprintf(stderr, "the worker's request posted no serve within %lld ms\n",
+                         static_cast<long long>(kEvidenceBound.count()));
+            std::abort();
+        }
         --posted;
     }
 
@@ -94,9 +103,7 @@ TEST(GuiRequestChannelTest, CancelFromInsideTheRequestReleasesTheWorker)
     worker = std::thread([&] {
         channel.Call([&] {
             channel.Cancel();
-            while (!workerDone) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            EXPECT_TRUE(WaitUntil([&] { return workerDone.load(); })) << "the cancel did not release the worker";
         });
         workerDone = true;
     });

@@ -9,6 +9,7 @@
 #include "Simulation.h"
 #include "Stepping.h"
 #include "TestSupport.h"
+#include "support/WaitFor.h"
 #include "Array.h"
 #include "Register.h"
 #include "Variable.h"
@@ -368,8 +369,10 @@ TEST_F(RunControlTest, StopFromAnotherThreadEndsAnEndlessRun)
 {
     Load({kNop, {0, kFakeJump, 0, 0}});
     cRunLoop loop(sim, host);
+    const long simulatedBefore = core.Simulated();
     std::thread worker([&loop] { loop.Run(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A few instructions: the run is under way when the stop comes.
+    EXPECT_TRUE(WaitUntil([&] { return core.Simulated() > simulatedBefore + 2; })) << "the run never began";
     loop.RequestStop();
     worker.join();
     std::string log = core.Log();

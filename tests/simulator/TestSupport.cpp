@@ -130,6 +130,11 @@ void cFakeCore::ClearLog() const
     Symbol<void (*)()>(pHandle, "FakeCore_ClearLog")();
 }
 
+long cFakeCore::Simulated() const
+{
+    return Symbol<long (*)()>(pHandle, "FakeCore_Simulated")();
+}
+
 void cFakeCore::SetStride(int32_t stride) const
 {
     Symbol<void (*)(int32_t)>(pHandle, "FakeCore_SetStride")(stride);

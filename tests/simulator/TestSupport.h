@@ -63,6 +63,9 @@ public:
     ~cFakeCore();
     std::string Log() const;
     void ClearLog() const;
+    // The instructions simulated since the core was loaded; safe to read
+    // while a run goes on on another thread.
+    long Simulated() const;
     void SetStride(int32_t stride) const;
     void** Linked(int32_t which, int32_t* count) const;
     CoreIOBlock* IO() const;

@@ -305,11 +305,10 @@ TEST_F(FrameThreadTest, EveryRegisterTheRunChangedIsDrawnAtItsEnd)
     CompileAndLoad("final", "!create_reg('r', 32, 32)\ni = 0\n#loop\nreg[r] = i\ni = i + 1\n"
                             "if(i, <, 20000)\njump(#loop)\nendif\nreg[r] = 50\nend\n");
     Press(kToolRun);
-    while (!frame->bIdle) {
+    ASSERT_TRUE(PumpUntil([this] {
         Press(kToolPointAnalysis);
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
+        return frame->bIdle;
+    })) << "the run never ended";
     EXPECT_EQ(Status(), "Simulating: FINISHED");
     const unsigned char* pixel = frame->Simulation().pRegisters[0]->image->GetData();
     // Palette 0 of 50.

@@ -1,6 +1,10 @@
 #include "WaitModule.h"
 
+#include "support/WaitFor.h"
+
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -41,9 +45,17 @@ __attribute__((visibility("default"))) int Olven_Do(int operation, void*, void*,
     ++gWaiting;
     gChanged.notify_all();
     const unsigned stopsBefore = gStops;
-    gChanged.wait(lock, [operation, stopsBefore] {
-        return operation == kWaitUntilStopped ? gStops != stopsBefore : gReleased;
-    });
+    // A stop or release that never comes would hang the test program; the
+    // worker waiting here can then be neither joined nor left, so the
+    // program ends with a message.
+    if (!gChanged.wait_for(lock, kEvidenceBound, [operation, stopsBefore] {
+            return operation == kWaitUntilStopped ? gStops != stopsBefore : gReleased;
+        })) {
+        std::fprintf(stderr, "wait module: no %s within %lld ms\n",
+                     operation == kWaitUntilStopped ? "stop" : "release",
+                     static_cast<long long>(kEvidenceBound.count()));
+        std::abort();
+    }
     --gWaiting;
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "FakeEscapi.h"
 
+#include <atomic>
+
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
 FakeEscapiState gState;
+std::atomic<long> gPolls{0};
 
 void Record(std::string call)
 {
@@ -26,6 +29,11 @@ void DeliverFrame()
 FAKE_EXPORT FakeEscapiState* FakeEscapiControl()
 {
     return &gState;
+}
+
+FAKE_EXPORT long FakeEscapiPolls()
+{
+    return gPolls.load();
 }
 
 FAKE_EXPORT int countCaptureDevices(void)
@@ -59,6 +67,7 @@ FAKE_EXPORT void doCapture(int device)
 
 FAKE_EXPORT int isCaptureDone(int device)
 {
+    ++gPolls;
     // A grab that waits long would otherwise fill the record without end.
     constexpr size_t kMaxRecordedCalls = 10000;
     if (gState.calls.size() < kMaxRecordedCalls)

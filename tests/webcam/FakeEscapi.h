@@ -28,4 +28,9 @@ struct FakeEscapiState {
 extern "C" FakeEscapiState* FakeEscapiControl();
 typedef FakeEscapiState* (*FakeEscapiControlProc)();
 
+// The calls of isCaptureDone since the fake was loaded: a test reads it on
+// its own thread to see that a grab on another one is waiting for a frame.
+extern "C" long FakeEscapiPolls();
+typedef long (*FakeEscapiPollsProc)();
+
 #endif

@@ -2,6 +2,7 @@
 // folder where the plug-in looks for its capture library first.
 #include "FakeEscapi.h"
 #include "WebcamPluginApi.h"
+#include "support/WaitFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,8 +38,11 @@ protected:
     {
         ASSERT_NE(api.Do, nullptr);
         FakeEscapiControlProc control = nullptr;
-        BindByName(LoadForTests(FAKE_ESCAPI_PATH), "FakeEscapiControl", control);
+        void* library = LoadForTests(FAKE_ESCAPI_PATH);
+        BindByName(library, "FakeEscapiControl", control);
+        BindByName(library, "FakeEscapiPolls", polls);
         ASSERT_NE(control, nullptr);
+        ASSERT_NE(polls, nullptr);
         fake = control();
         api.Close();
         api.Open();
@@ -69,6 +73,7 @@ protected:
 
     const WebcamPluginApi& api = WebcamPluginApi::Get();
     FakeEscapiState* fake = nullptr;
+    FakeEscapiPollsProc polls = nullptr;
 };
 
 TEST_F(WebcamPluginTest, OpenTruncatesTheSizeAndSetsUpDeviceZero)
@@ -355,16 +360,16 @@ TEST_F(WebcamPluginTest, StopFromAnotherThreadEndsAGrabWaitingForItsFrameAndNoth
         fake->pollsBeforeDone = INT_MAX;  // a camera that never delivers
         std::vector<float> sum = Plane(1), unused = Plane(1);
         std::atomic<bool> returned{false};
+        const long pollsBefore = polls();
         std::thread grab([&] {
             EXPECT_EQ(Grab(1, sum, unused, unused), -1);
             returned = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // A few polls of the camera: the grab waits for its frame.
+        EXPECT_TRUE(WaitUntil([&] { return polls() > pollsBefore + 2; })) << "the grab never polled the camera";
         EXPECT_FALSE(returned.load());
-        const auto stoppedAt = std::chrono::steady_clock::now();
-        stop();
+        StopUntilReturned(stop, returned, "a grab waiting for its frame");
         grab.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
         EXPECT_EQ(sum[0], kUntouched);
 
         // A grab after the stop, by a Step as well as by the next run,

@@ -163,17 +163,13 @@ void cPipeServer::PipeServerThread()
     std::vector<cConnection> connections;
     std::vector<pollfd> waits;
     for (;;) {
-        // Silent connections whose time is up go; the nearest deadline of
-        // the others bounds this round's wait.
+        // The nearest deadline bounds this round's wait; one that has
+        // passed already makes the poll only look.
         const cClock::time_point now = cClock::now();
         int timeoutMs = -1;
-        for (size_t i = connections.size(); i-- > 0;) {
-            if (connections[i].deadline <= now) {
-                close(connections[i].fd);
-                connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(connections[i].deadline - now).count();
+        for (const cConnection& connection : connections) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(connection.deadline - now).count();
+            left = std::max<decltype(left)>(left, 0);
             timeoutMs = timeoutMs < 0 ? static_cast<int>(left) : std::min(timeoutMs, static_cast<int>(left));
         }
         waits.clear();
@@ -203,6 +199,16 @@ void cPipeServer::PipeServerThread()
             // has its answer at once.
             if (ServeRequest(connections[i].fd)) {
                 CloseAnswered(connections[i].fd);
+                connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        // Connections silent until their deadline go: the poll, which came
+        // after `now`, found nothing on them. A request that came in time
+        // was served above, however late the server got to it, held up by
+        // the variable lock or by the scheduler.
+        for (size_t i = connections.size(); i-- > 0;) {
+            if (connections[i].deadline <= now) {
+                close(connections[i].fd);
                 connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
