@@ -5,13 +5,13 @@
 SourceLineList gSourceLines;
 SourceLinePosition gCurrentLine = gSourceLines.end();
 cNamedList<cMacro, cKeyBySignatureName> gMacros;
-cNamedList<cDefine> gDefines;
+cDefineList gDefines;
 cNamedList<cNameEntry> gFriendlyNames;
 std::vector<cRegisterDef> gRegisters;
 std::vector<cKernelDef> gKernels;
 std::vector<std::string> gLinkmaps;
 std::vector<cSliderDef> gSliders;
-cNamedList<cValidityRule, cKeyByFunction> gValidityRules;
+cValidityRuleList gValidityRules;
 std::vector<std::string> gStrings;
 cNamedList<cVariableEntry> gVariables;
 cNamedList<cLabelEntry> gLabels;

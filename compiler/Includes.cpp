@@ -1,7 +1,9 @@
 #include "Includes.h"
 
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Reporter.h"
@@ -62,13 +64,26 @@ struct cIncludes::cState {
     // The files open around the walk's line, innermost last; the main file
     // is always open and is not on this list.
     std::vector<cOpenFile> open;
+    // The same files by identity, so that an include is checked against a
+    // chain of any depth in one lookup. A file stands here once at most:
+    // one already open is never opened again.
+    std::unordered_set<std::string_view> openIdentities;
 
     bool IsOpen(const std::string& identity) const
     {
-        if (identity == mainIdentity) return true;
-        for (const cOpenFile& file : open)
-            if (*file.identity == identity) return true;
-        return false;
+        return identity == mainIdentity || openIdentities.count(identity) != 0;
+    }
+
+    void Open(const cIncludedFile& file, SourceLinePosition end)
+    {
+        open.push_back({&file.identity, end});
+        openIdentities.insert(file.identity);
+    }
+
+    void CloseInnermost()
+    {
+        openIdentities.erase(*open.back().identity);
+        open.pop_back();
     }
 
     // The file named `written`, found and read on its first include.
@@ -113,8 +128,7 @@ cIncludes::~cIncludes() = default;
 
 void cIncludes::Reach(SourceLinePosition line)
 {
-    std::vector<cOpenFile>& open = state_->open;
-    while (!open.empty() && open.back().end == line) open.pop_back();
+    while (!state_->open.empty() && state_->open.back().end == line) state_->CloseInnermost();
 }
 
 void cIncludes::Execute(cSourceLine& line)
@@ -131,5 +145,5 @@ void cIncludes::Execute(cSourceLine& line)
     ChargeText(file.bytes.size() + file.lines * kLineRecordBytes, TextGrowth::Include, file.path, line);
     const SourceLinePosition end = std::next(gCurrentLine);
     InsertSourceText(file.bytes, file.file, end);
-    state_->open.push_back({&file.identity, end});
+    state_->Open(file, end);
 }

@@ -33,7 +33,12 @@ struct cPhaseState {
 // Everything made for one top-level call while its block is being built.
 class cExpansion {
 public:
-    cExpansion(cPhaseState& phase, const cSourceLine& call) : phase_(phase), call_(call) {}
+    // Until the first call is instantiated, what is made is made for the
+    // macro the top-level call names.
+    cExpansion(cPhaseState& phase, const cSourceLine& call)
+        : phase_(phase), call_(call), macroName_(call.statement.name)
+    {
+    }
     cExpansion(const cExpansion&) = delete;
     cExpansion& operator=(const cExpansion&) = delete;
 
@@ -114,10 +119,17 @@ const cSourceLine& EndLine()
     return line;
 }
 
+// What a copy of one of those lines holds: its record and its statement's
+// copy of the words of its text.
+size_t LineCost(const cSourceLine& line)
+{
+    return kLineRecordBytes + line.text.size();
+}
+
 // Gives every name that begins with ":" one generated name per instantiated
 // call, numbered program-wide in the order the names are met: the statement's
 // name first, then its arguments.
-void LocaliseNames(cStatement& statement, cNamedList<cDefine>& localNames, cExpansion& expansion)
+void LocaliseNames(cStatement& statement, cDefineList& localNames, cExpansion& expansion)
 {
     auto addName = [&localNames, &expansion](std::string_view text) {
         if (text.empty() || text[0] != ':') return;
@@ -149,7 +161,7 @@ SourceLinePosition InstantiateCall(cExpansion& expansion, SourceLinePosition cal
     const cStatement& actuals = call->statement;
     const SourceLinePosition insertAt = std::next(call);
 
-    cNamedList<cDefine> localNames;
+    cDefineList localNames;
     bool emitting = true;
     int emitted = 0;
     for (const std::string& bodyText : macro.body) {
@@ -218,6 +230,8 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cPhaseState& phas
 {
     const SourceLinePosition following = std::next(call);
     cExpansion expansion(phase, *call);
+    // The two lines that enclose the block are records like any other.
+    expansion.Charge(LineCost(StartLine()) + LineCost(EndLine()));
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
     expansion.lines.push_back(EndLine());
     expansion.StartTrail(call->file);

@@ -49,12 +49,6 @@ namespace {
 
 constexpr size_t kBlockStep = 8;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledBlocks = false;
-#else
-constexpr bool kPooledBlocks = true;
-#endif
-
 // Never destroyed, like the pools of cPoolAllocator.
 cSlabPool& BlockPool(size_t size)
 {
@@ -68,13 +62,13 @@ cSlabPool& BlockPool(size_t size)
 
 char* TakeBlock(size_t size)
 {
-    if (kPooledBlocks && size > 0 && size <= kLargestPooledBlock) return static_cast<char*>(BlockPool(size).Take());
+    if (kPoolsInUse && size > 0 && size <= kLargestPooledBlock) return static_cast<char*>(BlockPool(size).Take());
     return new char[size];
 }
 
 void GiveBlock(char* block, size_t size)
 {
-    if (kPooledBlocks && size > 0 && size <= kLargestPooledBlock)
+    if (kPoolsInUse && size > 0 && size <= kLargestPooledBlock)
         BlockPool(size).Give(block);
     else
         delete[] block;

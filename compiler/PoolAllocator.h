@@ -16,6 +16,20 @@
 #include <memory>
 #include <vector>
 
+// Whether objects come from the pools: not under AddressSanitizer, which gcc
+// announces by a macro and clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolsInUse = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolsInUse = false;
+#else
+constexpr bool kPoolsInUse = true;
+#endif
+#else
+constexpr bool kPoolsInUse = true;
+#endif
+
 class cSlabPool {
 public:
     cSlabPool(size_t objectSize, size_t alignment);
@@ -51,12 +65,12 @@ public:
 
     T* allocate(size_t n)
     {
-        if (kPooled && n == 1) return static_cast<T*>(Pool().Take());
+        if (kPoolsInUse && n == 1) return static_cast<T*>(Pool().Take());
         return std::allocator<T>().allocate(n);
     }
     void deallocate(T* object, size_t n)
     {
-        if (kPooled && n == 1)
+        if (kPoolsInUse && n == 1)
             Pool().Give(object);
         else
             std::allocator<T>().deallocate(object, n);
@@ -66,12 +80,6 @@ public:
     friend bool operator!=(const cPoolAllocator&, const cPoolAllocator&) { return false; }
 
 private:
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr bool kPooled = false;
-#else
-    static constexpr bool kPooled = true;
-#endif
-
     // Never destroyed: global lists that use it are destroyed at exit, after
     // a pool made on first use would be.
     static cSlabPool& Pool()

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "DefineList.h"
 #include "NamedList.h"
 #include "PoolAllocator.h"
 #include "OlvenCore.h"
 #include "SharedText.h"
 #include "StatementArgs.h"
+#include "ValidityRuleList.h"
 
 constexpr int kMaxStatementArgs = 32;
 
@@ -102,13 +104,6 @@ static_assert(offsetof(cInstruction, file) == offsetof(CoreInstruction, file), "
 static_assert(offsetof(cInstruction, name) == offsetof(CoreInstruction, name), "name offset");
 static_assert(offsetof(cInstruction, operands) == offsetof(CoreInstruction, operands), "operands offset");
 
-// A define, or any other pair of a name and the text that replaces it. The
-// value is shared: every statement it is put in place in refers to it.
-struct cDefine {
-    std::string name;
-    cSharedText value;
-};
-
 struct cNameEntry {
     std::string name;
     int32_t id = 0;
@@ -133,15 +128,6 @@ struct cSliderDef {
     int32_t min = 0;
     int32_t max = 0;
     int32_t value = 0;
-};
-
-struct cValidityRule {
-    std::string function;
-    char pattern[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
-};
-
-struct cKeyByFunction {
-    const std::string& operator()(const cValidityRule& rule) const { return rule.function; }
 };
 
 struct cVariableEntry {
@@ -198,13 +184,13 @@ private:
 extern SourceLineList gSourceLines;
 extern SourceLinePosition gCurrentLine;
 extern cNamedList<cMacro, cKeyBySignatureName> gMacros;
-extern cNamedList<cDefine> gDefines;
+extern cDefineList gDefines;
 extern cNamedList<cNameEntry> gFriendlyNames;
 extern std::vector<cRegisterDef> gRegisters;
 extern std::vector<cKernelDef> gKernels;
 extern std::vector<std::string> gLinkmaps;
 extern std::vector<cSliderDef> gSliders;
-extern cNamedList<cValidityRule, cKeyByFunction> gValidityRules;
+extern cValidityRuleList gValidityRules;
 extern std::vector<std::string> gStrings;
 extern cNamedList<cVariableEntry> gVariables;
 extern cNamedList<cLabelEntry> gLabels;

@@ -1,11 +1,14 @@
 // Phase 1: the walk over every gathered line.
 #include "SourceGathering.h"
 
+#include <algorithm>
+
 #include "Directives.h"
 #include "Includes.h"
 #include "Macros.h"
 #include "Parser.h"
 #include "Reporter.h"
+#include "TextBudget.h"
 #include "Tokenizer.h"
 
 namespace {
@@ -48,6 +51,35 @@ void ReadDefinition(cIncludes& includes)
     for (SourceLinePosition line = std::next(start); line != std::next(gCurrentLine); ++line) includes.Reach(line);
 }
 
+// The 0-based number of the first line of `bytes` that, counted with the
+// lines before it, holds more than `room`.
+int32_t FirstLineBeyond(std::string_view bytes, size_t room)
+{
+    int32_t number = 0;
+    size_t held = 0;
+    for (size_t start = 0; start < bytes.size(); ++number) {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size());
+        held += end + 1 - start + kLineRecordBytes;
+        if (held > room) break;
+        start = end + 1;
+    }
+    return number;
+}
+
+// The main file's lines are held like those of an include: each counts with
+// its text and a record's bookkeeping, before any is made. When they do not
+// all fit, the ERROR stands at the first line that does not.
+void InsertMainFile(std::string_view bytes)
+{
+    const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    const size_t cost = bytes.size() + lines * kLineRecordBytes;
+    cSourceLine where;
+    where.file = gSourceName;
+    if (cost > TextBudgetLeft()) where.line = FirstLineBeyond(bytes, TextBudgetLeft());
+    ChargeText(cost, TextGrowth::MainFile, gSourceName, where);
+    InsertSourceText(bytes, gSourceName, gSourceLines.begin());
+}
+
 // Every line now in the list is a line of the main file: the walk over
 // them, and over every include they bring in.
 void WalkGatheredLines()
@@ -78,18 +110,22 @@ void WalkGatheredLines()
 
 void GatherSources()
 {
-    if (ReadSourceFile(gSourceName, gSourceLines.begin()) == -1) {
-        // No line exists yet: the location names the file, at line 0.
-        cSourceLine mainFile;
-        mainFile.file = gSourceName;
-        mainFile.line = -1;
-        ReportMessage(ERROR, "Could not open main source file. Check the file exists.", mainFile);
+    {
+        std::string bytes;
+        if (!ReadFileBytes(gSourceName, bytes)) {
+            // No line exists yet: the location names the file, at line 0.
+            cSourceLine mainFile;
+            mainFile.file = gSourceName;
+            mainFile.line = -1;
+            ReportMessage(ERROR, "Could not open main source file. Check the file exists.", mainFile);
+        }
+        InsertMainFile(bytes);
     }
     WalkGatheredLines();
 }
 
 void GatherSourceText(std::string_view bytes)
 {
-    InsertSourceText(bytes, gSourceName, gSourceLines.begin());
+    InsertMainFile(bytes);
     WalkGatheredLines();
 }

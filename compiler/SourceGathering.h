@@ -37,7 +37,7 @@ void GatherSourceText(std::string_view bytes);
 // `where`; the second applies any list of pairs (macro-local names) and
 // charges nothing.
 void ApplySubstitutions(cStatement& statement, const cSourceLine& where);
-void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& defines);
+void ApplySubstitutions(cStatement& statement, const cDefineList& defines);
 
 bool IsFriendlyNameUsed(const std::string& name);
 std::string JoinStrings(const std::vector<std::string>& list);

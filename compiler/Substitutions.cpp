@@ -5,23 +5,8 @@
 
 namespace {
 
-// The define whose value replaces `word`, or null. A chain resolves only
-// forward: after a match, only defines declared after the matching one are
-// compared with the new value.
-const cDefine* Replacement(std::string_view word, const cNamedList<cDefine>& defines)
-{
-    const cDefine* replacement = nullptr;
-    const std::string written(word);
-    const std::string* key = &written;
-    for (int at = defines.first(*key); at != cNamedList<cDefine>::npos; at = defines.next(*key, at)) {
-        replacement = &defines[at];
-        key = &replacement->value.str();
-    }
-    return replacement;
-}
-
 // `where` null: nothing is charged.
-void Substitute(cStatement& statement, const cNamedList<cDefine>& defines, const cSourceLine* where)
+void Substitute(cStatement& statement, const cDefineList& defines, const cSourceLine* where)
 {
     if (defines.empty()) return;
     // Every value put in place is charged in full, shared or not: the later
@@ -29,13 +14,13 @@ void Substitute(cStatement& statement, const cNamedList<cDefine>& defines, const
     auto charge = [where](const cDefine& define) {
         if (where) ChargeText(define.value.str().size(), TextGrowth::Define, define.name, *where);
     };
-    if (const cDefine* define = Replacement(statement.name, defines)) {
+    if (const cDefine* define = defines.Resolve(statement.name)) {
         charge(*define);
         statement.name = define->value.str();
     }
     for (int i = 0; i < statement.count && i < kMaxStatementArgs; ++i) {
         const size_t slot = static_cast<size_t>(i);
-        if (const cDefine* define = Replacement(statement.args[slot], defines)) {
+        if (const cDefine* define = defines.Resolve(std::string(statement.args[slot]))) {
             charge(*define);
             statement.args.Share(slot, define->value);
         }
@@ -44,7 +29,7 @@ void Substitute(cStatement& statement, const cNamedList<cDefine>& defines, const
 
 } // namespace
 
-void ApplySubstitutions(cStatement& statement, const cNamedList<cDefine>& defines)
+void ApplySubstitutions(cStatement& statement, const cDefineList& defines)
 {
     Substitute(statement, defines, nullptr);
 }

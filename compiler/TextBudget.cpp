@@ -13,6 +13,7 @@ const char* GrowthText(TextGrowth growth)
     switch (growth) {
     case TextGrowth::Include: return "the include of ";
     case TextGrowth::Define: return "the define ";
+    case TextGrowth::MainFile: return "the main file ";
     default: return "the expansion of macro ";
     }
 }
@@ -25,7 +26,7 @@ void ReportTextBudgetExceeded(TextGrowth growth, std::string_view name, const cS
     message += GrowthText(growth);
     message += '\'';
     message += name;
-    message += "' would take the text that includes, defines and macro expansion make past ";
+    message += "' would take the text and lines the compilation holds past ";
     message += std::to_string(kTextBudgetBytes >> 20);
     message += " MiB.";
     ReportMessage(ERROR, message, where);

@@ -1,13 +1,13 @@
-// The one budget for the text a compilation makes out of its sources.
+// The one budget for the text and the line records a compilation holds.
 //
 // Includes, defines and macro expansion can each turn a few bytes of script
 // into any amount of text: a file included ten times by a file included ten
 // times, a long define used on every line, a macro whose arguments repeat
-// one another's formals. All of that text counts against one budget, and
-// each piece is charged before it is built, so that the compilation stops
-// with an ERROR that names what grew, instead of taking every byte of memory
-// or minutes of time first. The main file itself is not charged: it is what
-// the user gave.
+// one another's formals, a million calls of a macro that each add the two
+// lines enclosing their block. All of that counts against one budget, with
+// the lines of the main file, and each piece is charged before it is built,
+// so that the compilation stops with an ERROR that names what grew, instead
+// of taking every byte of memory or minutes of time first.
 #ifndef OLVEN_COMPILER_TEXTBUDGET_H
 #define OLVEN_COMPILER_TEXTBUDGET_H
 
@@ -23,7 +23,7 @@ constexpr size_t kTextBudgetBytes = size_t{256} << 20;
 constexpr size_t kLineRecordBytes = 128;
 
 // The kinds of growth, as the ERROR names them.
-enum class TextGrowth { Include, Define, MacroExpansion };
+enum class TextGrowth { MainFile, Include, Define, MacroExpansion };
 
 // The text made so far; only ChargeText and ResetTextBudget change it.
 extern size_t gTextMade;

@@ -1,15 +1,15 @@
 // The compiler on any script, as OlvenComp runs it: the input is written to
 // a file in a private folder and compiled through all four phases with the
-// reference core and the include files of the build's runnable tree.
+// reference core and the include files of the build's runnable tree, and its
+// description file is written.
 //
-// The compiler ends its process on the first ERROR, so each input is
-// compiled in a forked child. The child hands its coverage counters back
-// before it exits, so that libFuzzer in the parent still sees which paths
-// the input took. A child that dies any other way than by finishing or by
-// an ERROR exit (a sanitizer report, a signal) or that runs too long is a
-// finding.
+// An ERROR ends the compilation as it ends OlvenComp, but through the
+// exception that ends a compilation inside a longer-lived process rather
+// than through the process's exit: a sanitized process forked for each input
+// costs tens of milliseconds before the compiler reads a byte, which would
+// leave the fuzzer a dozen runs a second. A compilation that runs too long
+// is libFuzzer's to catch (its -timeout).
 #include "DescriptionWriter.h"
-#include "FuzzChildCoverage.h"
 #include "FuzzTempDir.h"
 #include "Macros.h"
 #include "ObjectCode.h"
@@ -17,101 +17,58 @@
 #include "Reporter.h"
 #include "SourceGathering.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
+#include <cstdint>
 
 namespace {
 
-constexpr int kErrorExitStatus = 255;
-constexpr auto kCompileLimit = std::chrono::seconds(20);
-
-// Shared with the children: where a child leaves its counters.
-uint8_t* gSharedCounters = nullptr;
-
-void HandCountersBack()
+// The compiler prints its progress and summary as OlvenComp does; the
+// fuzzer's own reports go to the standard error.
+void SilenceStandardOutput()
 {
-    if (gSharedCounters != nullptr) std::memcpy(gSharedCounters, CoverageCounters(), CoverageCounterCount());
+    static const bool silenced = [] {
+        const int null = open("/dev/null", O_WRONLY);
+        return null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    }();
+    (void)silenced;
 }
 
-// The compiler's only exit is an ERROR's, with status 255. Leaving from the
-// first exit handler also keeps libFuzzer's own, inherited from the parent,
-// from taking the child's exit for a crash of the parent.
-void LeaveAfterError()
+// Each compilation binds its core anew and lets the previous one go; with
+// the reference core held here it stays loaded, and binding it costs a
+// count instead of loading and relocating the library every time.
+void HoldReferenceCore()
 {
-    HandCountersBack();
-    _exit(kErrorExitStatus);
-}
-
-void CompileInChild(const std::string& script)
-{
-    std::atexit(LeaveAfterError);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    ResetCompilerState();
-    gErrorLevel = 5;
-    gProgramDirectory = OLVEN_BIN_DIR "/";
-    gSourceName = script;
-    RunReportingOutOfMemory([] {
-        GatherSources();
-        ExpandMacros();
-        cObjectCode objectCode;
-        PrepareObjectCode();
-        CompileObjectCode(objectCode);
-        WriteSimulationDescription(OutputFileName(gSourceName), objectCode);
-    });
-    std::fflush(nullptr);
-    HandCountersBack();
-    _exit(0);
-}
-
-// The child's wait status; kills it when it runs past kCompileLimit.
-int AwaitChild(pid_t child)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kCompileLimit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            std::fprintf(stderr, "the compiler ran for more than %lld s\n",
-                         static_cast<long long>(kCompileLimit.count()));
-            std::abort();
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return status;
+    static void* const held = dlopen(OLVEN_BIN_DIR "/cores/refcore.so", RTLD_NOW);
+    (void)held;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (gSharedCounters == nullptr && CoverageCounterCount() > 0) {
-        void* shared = mmap(nullptr, CoverageCounterCount(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED) std::abort();
-        gSharedCounters = static_cast<uint8_t*>(shared);
-    }
+    SilenceStandardOutput();
+    HoldReferenceCore();
     const std::string script = WriteFuzzFile("script.ovs", data, size);
-    std::fflush(nullptr);
-    if (gSharedCounters != nullptr) std::memset(gSharedCounters, 0, CoverageCounterCount());
-    const pid_t child = fork();
-    if (child < 0) std::abort();
-    if (child == 0) CompileInChild(script);
-    const int status = AwaitChild(child);
-    if (gSharedCounters != nullptr) std::memcpy(CoverageCounters(), gSharedCounters, CoverageCounterCount());
-    const bool finished = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kErrorExitStatus);
-    if (!finished) {
-        std::fprintf(stderr, "the compiler ended with wait status %d\n", status);
-        std::abort();
+    ResetCompilerState();
+    gErrorEndsProcess = false;
+    gErrorLevel = 5;
+    gProgramDirectory = OLVEN_BIN_DIR "/";
+    gSourceName = script;
+    try {
+        RunReportingOutOfMemory([] {
+            GatherSources();
+            ExpandMacros();
+            cObjectCode objectCode;
+            PrepareObjectCode();
+            CompileObjectCode(objectCode);
+            WriteSimulationDescription(OutputFileName(gSourceName), objectCode);
+        });
+    } catch (const cCompilationEnded&) {
+        // The ERROR ended this compilation, as it would end OlvenComp.
     }
+    ResetCompilerState();
     return 0;
 }

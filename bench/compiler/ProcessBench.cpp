@@ -2,13 +2,16 @@
 // macro script and on 80,000 plain lines, against the C preprocessor started
 // the same way on the equivalent script in the same run: function-like
 // macros that expand to the same statements, a counter in place of the
-// macro-local names. Each iteration runs both programs once; the counters
-// give both times, their ratio and the peak memory of each process.
+// macro-local names. Each iteration runs both programs once, one right after
+// the other, so that both meet the same load on a shared machine; the
+// counters give the medians over the iterations of both times and of their
+// ratio, and the peak memory of each process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -99,11 +102,20 @@ cScriptPair WritePlainScripts(const std::string& folder)
     return {folder + "/plain.ovs", folder + "/plain.c"};
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
 {
     const std::string compiler = OLVEN_BIN_DIR "/OlvenComp";
     cProcessRun olven;
     cProcessRun cpp;
+    std::vector<double> olvenSeconds;
+    std::vector<double> cppSeconds;
+    std::vector<double> ratios;
     for (auto _ : state) {
         olven = RunProcess({compiler, scripts.olven});
         cpp = RunProcess({"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"});
@@ -112,13 +124,16 @@ void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
             return;
         }
         state.SetIterationTime(olven.seconds);
+        olvenSeconds.push_back(olven.seconds);
+        cppSeconds.push_back(cpp.seconds);
+        ratios.push_back(olven.seconds / cpp.seconds);
     }
-    state.counters["olven_s"] = olven.seconds;
-    state.counters["cpp_s"] = cpp.seconds;
-    state.counters["ratio_to_cpp"] = olven.seconds / cpp.seconds;
+    state.counters["olven_s"] = Median(olvenSeconds);
+    state.counters["cpp_s"] = Median(cppSeconds);
+    state.counters["ratio_to_cpp"] = Median(ratios);
     state.counters["olven_peak_MB"] = olven.peakMegabytes;
     state.counters["cpp_peak_MB"] = cpp.peakMegabytes;
-    state.counters["lines_per_s"] = kCalls / olven.seconds;
+    state.counters["lines_per_s"] = kCalls / Median(olvenSeconds);
 }
 
 void BM_ProcessMacroCalls(benchmark::State& state)
@@ -133,7 +148,7 @@ void BM_ProcessPlainLines(benchmark::State& state)
     CompareWithCpp(state, WritePlainScripts(folder.Folder()));
 }
 
-BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProcessPlainLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ProcessPlainLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

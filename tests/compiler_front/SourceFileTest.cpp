@@ -78,9 +78,9 @@ cStatement Statement(const std::string& name, std::vector<std::string> args)
     return statement;
 }
 
-cNamedList<cDefine> Defines(std::vector<cDefine> pairs)
+cDefineList Defines(std::vector<cDefine> pairs)
 {
-    cNamedList<cDefine> defines;
+    cDefineList defines;
     for (const cDefine& pair : pairs) defines.push_back(pair);
     return defines;
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <regex>
 #include <string>
@@ -20,17 +21,22 @@
 namespace {
 
 constexpr long kMemoryBoundKiB = 1024L * 1024L;  // 1 GiB
+// Far above what the scripts that once took minutes take now, even on a
+// loaded machine: the bound catches work that grows faster than the script.
+constexpr double kTimeBoundSeconds = 20;
 
 struct cProcessRun {
     std::string out;
     int status = -1;  // the exit status, or -1 when a signal ended the program
     long peakKiB = 0;
+    double seconds = 0;
 };
 
 // OlvenComp on `script` at error level 2, its peak memory taken from the
 // kernel. `addressSpaceBytes`, when not 0, is all the memory it may map.
 cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0)
 {
+    const auto start = std::chrono::steady_clock::now();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
@@ -57,6 +63,7 @@ cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0)
     wait4(child, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKiB = usage.ru_maxrss;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }
 
@@ -121,7 +128,62 @@ std::string LargeDefine(const cTempDir& dir, int length, int uses)
                                      ")\n" + Repeated("BIG = 1\n", uses) + "end\n");
 }
 
-const std::string kTooMuch = "' would take the text that includes, defines and macro expansion make past 256 MiB.";
+// A chain of `links` defines, each naming the next, used `uses` times on
+// the body line of a macro called `calls` times: every use must not walk the
+// chain again.
+std::string DefineChainInAMacro(const cTempDir& dir, int links, int uses, int calls)
+{
+    std::string defines;
+    for (int i = 0; i < links; ++i)
+        defines += "!define(A" + std::to_string(i) + ",A" + std::to_string(i + 1) + ")\n";
+    defines += "!define(A" + std::to_string(links) + ",5)\n";
+    std::string body = "A0 = f(";
+    for (int i = 1; i < uses; ++i) body += i > 1 ? ", A0" : "A0";
+    return dir.Write("main.ovs", CoreLine() + defines + "!macro_def\nm($x)\n!macro_begin\n" + body +
+                                     ")\n!macro_end\n" + Repeated("m(1)\n", calls) + "end\n");
+}
+
+// `rules` rules of one name, only the last of which passes, and `calls`
+// calls of a macro of 100 instructions of that name.
+std::string RulesOfOneName(const cTempDir& dir, int rules, int calls)
+{
+    return dir.Write("main.ovs", CoreLine() + Repeated("!validate(foo, r)\n", rules - 1) +
+                                     "!validate(foo, n)\n!macro_def\nm($a)\n!macro_begin\n" +
+                                     Repeated("foo($a)\n", 100) + "!macro_end\n" + Repeated("m(1)\n", calls) +
+                                     "end\n");
+}
+
+// A chain of `depth` files, each including the next; the last includes
+// `outer` times a file of `inner` includes of an empty file, each checked
+// against the whole chain of open files.
+std::string DeepIncludeChain(const cTempDir& dir, int depth, int outer, int inner)
+{
+    const std::string empty = dir.Write("empty.ovs", "");
+    const std::string many = dir.Write("many.ovs", Repeated("!include('" + empty + "')\n", inner));
+    for (int i = 0; i < depth; ++i) {
+        const std::string next = i + 1 < depth ? "!include('" + (dir / ("c" + std::to_string(i + 1) + ".ovs")) + "')\n"
+                                               : Repeated("!include('" + many + "')\n", outer);
+        dir.Write("c" + std::to_string(i) + ".ovs", next);
+    }
+    return dir.Write("main.ovs", CoreLine() + "!include('" + (dir / "c0.ovs") + "')\nend\n");
+}
+
+// `calls` calls of a macro whose one line stands inside a false condition:
+// each call makes nothing but the two lines that enclose its block.
+std::string CallsOfAnEmptyBody(const cTempDir& dir, int calls)
+{
+    return dir.Write("main.ovs", CoreLine() + "!macro_def\nm\n!macro_begin\n!if(a, EQUALS, b)\nx = 1\n!endif\n" +
+                                     "!macro_end\n" + Repeated("m\n", calls) + "end\n");
+}
+
+// `calls` calls of a macro of one line.
+std::string OneLineCalls(const cTempDir& dir, int calls)
+{
+    return dir.Write("main.ovs", CoreLine() + "!macro_def\nm($a)\n!macro_begin\n$a = 1\n!macro_end\n" +
+                                     Repeated("m(x)\n", calls) + "end\n");
+}
+
+const std::string kTooMuch = "' would take the text and lines the compilation holds past 256 MiB.";
 
 struct cHostileCase {
     const char* name;
@@ -130,6 +192,13 @@ struct cHostileCase {
     // For status 255: the ERROR and its location line, as a regular
     // expression that must match within the output.
     std::string error;
+    // A script that shows how the compiler's time and memory grow, made so
+    // large that a sanitizer's build takes half a minute over it: there it
+    // shows nothing the smaller scripts do not, and is left out.
+    bool onlyWhereMeasurable = false;
+    // A script whose fault was time, not memory: work that grew faster
+    // than the script. It must end far within kTimeBoundSeconds.
+    bool timeWasTheFault = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const cHostileCase& c)
@@ -142,6 +211,7 @@ class HostileScripts : public testing::TestWithParam<cHostileCase> {};
 TEST_P(HostileScripts, EndWithinTheBudget)
 {
     const cHostileCase& c = GetParam();
+    if (c.onlyWhereMeasurable && !kFiguresMeasurable) GTEST_SKIP() << "time and memory are not measurable here";
     cTempDir dir;
     const std::string script = c.write(dir);
     // A compiler that ignored the budget would take all memory the machine
@@ -157,6 +227,7 @@ TEST_P(HostileScripts, EndWithinTheBudget)
     }
     if (kFiguresMeasurable) {
         EXPECT_LT(run.peakKiB, kMemoryBoundKiB);
+        if (c.timeWasTheFault) EXPECT_LT(run.seconds, kTimeBoundSeconds);
     }
 }
 
@@ -187,11 +258,31 @@ INSTANTIATE_TEST_SUITE_P(
         cHostileCase{"IncludeFanOutOfEightFiles", [](const cTempDir& d) { return IncludeFanOut(d, 8); }, 255,
                      ErrorAt("the include of '[^']*/f[0-9]\\.ovs", "[^\n]*/f[0-9]\\.ovs \\(line [0-9]+\\)")},
         cHostileCase{"IncludeFanOutOfSixFiles", [](const cTempDir& d) { return IncludeFanOut(d, 6); }, 0, ""},
-        // 2,685 uses of 100,000 bytes go past 256 MiB.
+        // With the main file's own lines, 2,657 uses of 100,000 bytes go
+        // past 256 MiB.
         cHostileCase{"LargeDefineOn20000Lines", [](const cTempDir& d) { return LargeDefine(d, 100000, 20000); },
-                     255, ErrorAt("the define 'BIG", "[^\n]*main\\.ovs \\(line 2687\\)")},
+                     255, ErrorAt("the define 'BIG", "[^\n]*main\\.ovs \\(line 2659\\)")},
         cHostileCase{"LargeDefineOn2000Lines", [](const cTempDir& d) { return LargeDefine(d, 100000, 2000); }, 0,
-                     ""}),
+                     ""},
+        cHostileCase{"DefineChainOf10000UsedInAMacro",
+                     [](const cTempDir& d) { return DefineChainInAMacro(d, 10000, 31, 20000); }, 0, "", false, true},
+        // 200,000 instructions, each checked against 50,000 rules if they
+        // were scanned.
+        cHostileCase{"FiftyThousandRulesOfOneName", [](const cTempDir& d) { return RulesOfOneName(d, 50000, 2000); },
+                     0, "", true, true},
+        // 100,000 includes, each checked against 20,000 open files: two
+        // thousand million comparisons if the chain were scanned.
+        cHostileCase{"IncludeChain20000Deep", [](const cTempDir& d) { return DeepIncludeChain(d, 20000, 500, 200); },
+                     0, "", true, true},
+        // Past the budget within the main file's own lines: 128 bytes of
+        // bookkeeping and 2 of text each.
+        cHostileCase{"FiveMillionCallsOfAnEmptyBody", [](const cTempDir& d) { return CallsOfAnEmptyBody(d, 5000000); },
+                     255, ErrorAt("the main file '[^']*main\\.ovs", "[^\n]*main\\.ovs \\(line [0-9]+\\)")},
+        // The main file fits; the two lines that enclose each block do not.
+        cHostileCase{"MillionCallsOfAnEmptyBody", [](const cTempDir& d) { return CallsOfAnEmptyBody(d, 1000000); },
+                     255, ErrorAt("the expansion of macro 'm", "[^\n]*main\\.ovs \\(line [0-9]+\\)"), true},
+        cHostileCase{"OneLineCalls1900000", [](const cTempDir& d) { return OneLineCalls(d, 1900000); }, 255,
+                     ErrorAt("the expansion of macro 'm", "[^\n]*main\\.ovs \\(line [0-9]+\\)"), true}),
     [](const testing::TestParamInfo<cHostileCase>& info) { return std::string(info.param.name); });
 
 // The value is held once, not once per line: 2,000 uses of 100,000 bytes

@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"!macro_def", "grow($x)", "!macro_begin", "grow($x)", "grow($x)", "grow($x)", "grow($x)",
                     "grow($x)", "grow($x)", "grow($x)", "grow($x)", "grow($x)", "grow($x)", "!macro_end",
                     "grow(1)"},
-                   "Too much text: the expansion of macro 'grow' would take the text that includes, defines and "
-                   "macro expansion make past 256 MiB.",
+                   "Too much text: the expansion of macro 'grow' would take the text and lines the compilation "
+                   "holds past 256 MiB.",
                    "main.ovs (line 15)"}));
 
 } // namespace

@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                     cValidityCase{"!validate(f, r)\n!validate(f, n)", "f(r[0])", true},
                     cValidityCase{"!validate(f, r)\n!validate(f, n)", "f(2)", true},
                     cValidityCase{"!validate(g, r)", "f(r[0])", false},
+                    // A rule with a letter that matches nothing leaves the others of its name.
+                    cValidityCase{"!validate(f, q)\n!validate(f, r)", "f(r[0])", true},
+                    cValidityCase{"!validate(f, r)\n!validate(f, r)", "f(2)", false},
                     // Every letter in its turn.
                     cValidityCase{"!validate(load, a)\nx = 1\n#l\n!validate(f, v, n, r, k, l, #, e)",
                                   "f(x, 1, r[0], k[0], l[0], #l, ==)", true},
