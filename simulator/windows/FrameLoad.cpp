@@ -137,9 +137,6 @@ bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 
 void cSimulatorFrame::DestroySimulationWindows()
 {
-    // The focus on a viewer, its tab or a slider goes with them.
-    const bool focusGoes =
-        HoldsFocus(GetClientWindow()) || std::any_of(pSliders.begin(), pSliders.end(), HoldsFocus);
     for (cSimRegisterViewer*& viewer : pViewers) {
         if (viewer != nullptr) {
             // Out of the notebook first: a page the notebook deletes is only
@@ -163,8 +160,5 @@ void cSimulatorFrame::DestroySimulationWindows()
     pSliderLabels.clear();
     if (pThumbnails != nullptr) {
         pThumbnails->ClearThumbnails();
-    }
-    if (focusGoes) {
-        FocusFirstStopOutside(nullptr);
     }
 }
