@@ -11,13 +11,12 @@
 
 #include <wx/grid.h>
 #include <wx/slider.h>
-#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <chrono>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
