@@ -9,11 +9,14 @@
 // column, the open viewers in sight (top to bottom), the listing, the
 // variable grid and the sliders; then round again. Shift reverses the order.
 //
-// The accelerator keys reach the frame only from a window inside it that
-// holds the focus. A window that goes away while it holds the focus (a
-// closed viewer, the viewers and sliders of an unloaded simulation, the
-// windows that Demo or Mixer hide) hands the focus to the first stop that
-// stays.
+// The accelerator keys reach the frame only from a shown window inside it
+// that holds the focus: the toolkit drops the keys of a frame whose focus
+// went with a window hidden or destroyed (a closed viewer, the viewers and
+// sliders of an unloaded simulation, the windows that Demo or Mixer hide).
+// So whenever the frame is idle, it checks that the focus has a home, and
+// when it has none, gives it to the first stop, or to the viewers' area,
+// which is shown in every layout and takes the keys also when it holds no
+// viewer. Whatever took the window away needs to know nothing of this.
 #include "SimulatorFrame.h"
 
 #include "CodeDisplay.h"
@@ -71,6 +74,7 @@ void cSimulatorFrame::MoveFocus(bool forward)
 {
     const std::vector<cFocusStop> stops = FocusStops();
     if (stops.empty()) {
+        FocusViewerArea();
         return;
     }
     wxWindow* focus = wxWindow::FindFocus();
@@ -106,21 +110,39 @@ void cSimulatorFrame::OnNavigationKey(wxNavigationKeyEvent& event)
     MoveFocus(event.GetDirection());
 }
 
-bool cSimulatorFrame::HoldsFocus(const wxWindow* window)
+void cSimulatorFrame::OnIdle(wxIdleEvent& event)
 {
-    return window != nullptr && window->IsDescendant(wxWindow::FindFocus());
+    event.Skip();
+    KeepKeyboard();
 }
 
-void cSimulatorFrame::FocusFirstStopOutside(const wxWindow* going)
+void cSimulatorFrame::KeepKeyboard()
 {
-    if (IsBeingDeleted()) {
+    // A frame in the background, or behind a dialog, keeps its focus as it
+    // is: the user is elsewhere.
+    if (IsBeingDeleted() || !IsActive()) {
         return;
     }
-    for (const cFocusStop& stop : FocusStops()) {
-        if (going == nullptr || !going->IsDescendant(stop.area)) {
-            stop.target->SetFocus();
-            return;
-        }
+    const wxWindow* focus = wxWindow::FindFocus();
+    const bool homeless = focus == nullptr || focus == this || !focus->IsShownOnScreen() || focus->IsBeingDeleted();
+    if (!homeless) {
+        return;
     }
-    SetFocus();
+    const std::vector<cFocusStop> stops = FocusStops();
+    if (stops.empty()) {
+        FocusViewerArea();
+    } else {
+        stops.front().target->SetFocus();
+    }
+}
+
+void cSimulatorFrame::FocusViewerArea()
+{
+    // The viewers' notebook hands the focus on to its pages and, since it
+    // always has windows of its own inside, never takes it itself; with no
+    // viewer in sight it must. Adding a viewer makes it hand the focus on
+    // again.
+    wxAuiMDIClientWindow* area = GetClientWindow();
+    area->SetCanFocus(true);
+    area->SetFocusIgnoringChildren();
 }

@@ -89,21 +89,14 @@ void cSimulatorFrame::OnDemo(wxCommandEvent&)
     GetClientSize(&w, &h);
     PlaceClientArea(w, h, bDemo);
     wxWindow* sideWindows[] = {pCodeDisplay, pMixerPanel, pGridPanel, pSplash, pThumbnails};
-    wxWindow* hiddenFocus = nullptr;
     for (wxWindow* window : sideWindows) {
         if (window != nullptr) {
-            if (bDemo && HoldsFocus(window)) {
-                hiddenFocus = window;
-            }
             window->Show(!bDemo);
         }
     }
     Refresh(true);
     Update();
     TileViewers();
-    if (hiddenFocus != nullptr) {
-        FocusFirstStopOutside(hiddenFocus);
-    }
 }
 
 void cSimulatorFrame::OnMixer(wxCommandEvent&)
@@ -112,10 +105,6 @@ void cSimulatorFrame::OnMixer(wxCommandEvent&)
     int h = 0;
     GetClientSize(&w, &h);
     bool mixer = pToolBar->GetToolState(kToolMixer);
-    const bool focusGoes = !mixer && HoldsFocus(pMixerPanel);
     pMixerPanel->Show(mixer);
     PlaceBottomBand(w, h, mixer);
-    if (focusGoes) {
-        FocusFirstStopOutside(pMixerPanel);
-    }
 }

@@ -25,9 +25,6 @@
 
 void cSimulatorFrame::LoadFile(const std::string& path)
 {
-    // The title names the file asked for, loaded or not.
-    SetTitle(FrameTitle(wxString(path.c_str(), wxConvFile)));
-    sCurrentFile = path;
     LoadSimulation(path);
 }
 
@@ -37,6 +34,15 @@ void cSimulatorFrame::LoadSimulation(std::string path)
         wxBell();
         return;
     }
+    // Only with the simulation before it gone does the frame name the new
+    // file: a worker that cannot be ended keeps that simulation, and its
+    // name, in place. The file is named whether it loads or not, so that
+    // Reload tries it again once it is mended.
+    SetTitle(FrameTitle(wxString(path.c_str(), wxConvFile)));
+    sCurrentFile = path;
+    // The end or breakpoint that ending the last run reported belongs to the
+    // program before; the new one stands at its start.
+    SetStatusText(wxEmptyString);
     cLoadResult result = sim.Load(path);
     if (!result.bLoaded) {
         wxMessageDialog box(nullptr, wxString::From8BitData(result.sMessage.c_str()),
@@ -137,9 +143,6 @@ bool cSimulatorFrame::UnloadSimulation(bool keepCore)
 
 void cSimulatorFrame::DestroySimulationWindows()
 {
-    // The focus on a viewer, its tab or a slider goes with them.
-    const bool focusGoes =
-        HoldsFocus(GetClientWindow()) || std::any_of(pSliders.begin(), pSliders.end(), HoldsFocus);
     for (cSimRegisterViewer*& viewer : pViewers) {
         if (viewer != nullptr) {
             // Out of the notebook first: a page the notebook deletes is only
@@ -163,8 +166,5 @@ void cSimulatorFrame::DestroySimulationWindows()
     pSliderLabels.clear();
     if (pThumbnails != nullptr) {
         pThumbnails->ClearThumbnails();
-    }
-    if (focusGoes) {
-        FocusFirstStopOutside(nullptr);
     }
 }

@@ -61,11 +61,6 @@ cSimRegisterViewer* cSimulatorFrame::NewRegisterViewer(int32_t index)
 void cSimulatorFrame::ViewerClosed(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(pViewers.size())) {
-        // The focus may be in the viewer or on its tab, which the notebook
-        // takes down with the last page of its row.
-        if (HoldsFocus(GetClientWindow())) {
-            FocusFirstStopOutside(pViewers[slot]);
-        }
         pViewers[slot] = nullptr;
         bViewerClosed[static_cast<size_t>(slot)] = true;
     }

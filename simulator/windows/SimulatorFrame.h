@@ -151,10 +151,16 @@ public:
     int ToolBarHeight() const;
 
     // Keyboard focus (FrameFocus.cpp): Tab and Shift+Tab move it along the
-    // frame's stops, in both directions and round.
+    // frame's stops, in both directions and round; once the frame is idle,
+    // a focus that went with a hidden or destroyed window is given a home.
     void OnCharHook(wxKeyEvent& event);
     void OnNavigationKey(wxNavigationKeyEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void MoveFocus(bool forward);
+    // While the frame is the active window: when no shown window of the
+    // frame holds the focus, the first stop takes it, or, with none in
+    // sight, the viewers' area.
+    void KeepKeyboard();
 
     bool bArmRunTo = false;
     bool bRunToOnReload = false;
@@ -249,11 +255,9 @@ private:
     };
     // The stops in sight, in Tab order.
     std::vector<cFocusStop> FocusStops() const;
-    // Whether the focus is in `window` or a window inside it.
-    static bool HoldsFocus(const wxWindow* window);
-    // Gives the focus to the first stop that is not inside `going` (a window
-    // about to go; null: any stop), or to the frame when there is none.
-    void FocusFirstStopOutside(const wxWindow* going);
+    // The focus to the viewers' area itself: the home of the keys when no
+    // stop is in sight.
+    void FocusViewerArea();
 
     cSimulation sim;
     int nRunSerial = 0;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ protected:
         if (in(frame->GetClientWindow())) {
             return "a viewer's tab";
         }
-        return in(frame) ? "another window of the frame" : "outside the frame";
+        return in(frame) ? "another window of the frame (" + wxString(focus->GetClassInfo()->GetClassName()).ToStdString()
+                + ")"
+                         : "outside the frame";
     }
 
     bool FocusReaches(const std::string& part)
@@ -80,6 +83,16 @@ protected:
     }
 
     static void Key(int key, int modifiers = wxMOD_NONE) { wxUIActionSimulator().Char(key, modifiers); }
+
+    // Clicks the middle of `window` with the mouse, as the user does, and
+    // waits until the focus is in the part named `part`.
+    void ClickOn(wxWindow* window, const std::string& part)
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        mouse.MouseClick();
+        ASSERT_TRUE(FocusReaches(part)) << "the click gave the focus to " << FocusedPart();
+    }
 
     // Presses the key and returns where the focus went.
     std::string FocusAfter(int key, int modifiers, const std::string& expected)
@@ -94,40 +107,100 @@ const char kSteppingScript[] =
     "!create_reg('r0', 16, 12)\n!create_reg('r1', 16, 12)\n!slider('s0', 0, 10, 1)\n!slider('s1', 0, 10, 2)\n"
     "x = 1\nx = 2\nx = 3\nx = 4\nx = 5\nend\n";
 
-struct cFocusLoss {
-    const char* label;
-    std::function<void()> act;
-};
-
 } // namespace
 
-TEST_F(FrameFocusTest, TheShortcutsWorkAfterTheFocusedViewerGoes)
+// Each way the window holding the focus can be hidden or destroyed, on a
+// frame with a file loaded and shown: where the focus is put first, and what
+// takes that window away.
+enum class eFocusStart { Listing, OneViewerAndTheListing, Slider, NewViewer };
+enum class eFocusLoss { Demo, DemoOnAndOff, Mixer, CloseViewer, Reload, Open };
+
+struct cFocusLossCase {
+    const char* name;
+    eFocusStart start;
+    eFocusLoss loss;
+};
+
+void PrintTo(const cFocusLossCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FocusLossTest : public FrameFocusTest, public ::testing::WithParamInterface<cFocusLossCase> {
+protected:
+    void PutFocus(eFocusStart start)
+    {
+        switch (start) {
+        case eFocusStart::OneViewerAndTheListing:
+            frame->ShowRegisterViewer(0);
+            [[fallthrough]];
+        case eFocusStart::Listing:
+            ClickOn(frame->pCodeDisplay->pListCtrl, "listing");
+            break;
+        case eFocusStart::Slider:
+            frame->pSliders[1]->SetFocus();
+            ASSERT_TRUE(FocusReaches("slider 1")) << FocusedPart();
+            break;
+        case eFocusStart::NewViewer:
+            ClickThumbnail(0);
+            ASSERT_TRUE(FocusReaches("a viewer's tab")) << "the new viewer took the focus: " << FocusedPart();
+            break;
+        }
+    }
+
+    void TakeAway(eFocusLoss loss, const std::string& otherFile)
+    {
+        switch (loss) {
+        case eFocusLoss::Demo:
+            Press(kToolDemo);
+            break;
+        case eFocusLoss::DemoOnAndOff:
+            Press(kToolDemo);
+            wxTheApp->ProcessIdle();
+            Press(kToolDemo);
+            break;
+        case eFocusLoss::Mixer:
+            Press(kToolMixer);
+            break;
+        case eFocusLoss::CloseViewer:
+            frame->pViewers[0]->Close();
+            break;
+        case eFocusLoss::Reload:
+            Press(kToolReload);
+            break;
+        case eFocusLoss::Open:
+            dialogs.sOpenPath = otherFile;
+            Press(kToolOpen);
+            break;
+        }
+    }
+};
+
+TEST_P(FocusLossTest, AnF5PressAfterwardsSteps)
 {
     ShowFrame();
     const std::string other = Compile("other", kSteppingScript);
     CompileAndLoad("stepping", kSteppingScript);
-    const std::vector<cFocusLoss> losses = {
-        {"its tab closed", [this] { frame->pViewers[0]->Close(); }},
-        {"Reload", [this] { Press(kToolReload); }},
-        {"Open", [this, &other] {
-             dialogs.sOpenPath = other;
-             Press(kToolOpen);
-         }},
-    };
-    for (const cFocusLoss& loss : losses) {
-        SCOPED_TRACE(loss.label);
-        ClickThumbnail(0);
-        ASSERT_TRUE(FocusReaches("a viewer's tab")) << "the new viewer took the focus: " << FocusedPart();
-        loss.act();
-        Wait([] { return false; }, std::chrono::milliseconds(100));
-        const int32_t pc = frame->Simulation().nPC;
-        Key(WXK_F5);
-        EXPECT_TRUE(Wait([this, pc] { return frame->Simulation().nPC != pc; }))
-            << "F5 stepped; the focus is on " << FocusedPart();
-        EXPECT_NE(FocusedPart(), "nothing");
-        Press(kToolReset);
-    }
+    PutFocus(GetParam().start);
+    TakeAway(GetParam().loss, other);
+    // As after any click, the program goes idle before the user's next key.
+    wxTheApp->ProcessIdle();
+    const int32_t pc = frame->Simulation().nPC;
+    Key(WXK_F5);
+    EXPECT_TRUE(Wait([this, pc] { return frame->Simulation().nPC != pc; }))
+        << "F5 did not step; the focus is on " << FocusedPart();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, FocusLossTest,
+    ::testing::Values(cFocusLossCase{"DemoWithAViewer", eFocusStart::OneViewerAndTheListing, eFocusLoss::Demo},
+                      cFocusLossCase{"DemoWithoutAViewer", eFocusStart::Listing, eFocusLoss::Demo},
+                      cFocusLossCase{"DemoOffAgain", eFocusStart::Listing, eFocusLoss::DemoOnAndOff},
+                      cFocusLossCase{"MixerHidingTheSlider", eFocusStart::Slider, eFocusLoss::Mixer},
+                      cFocusLossCase{"ClosingTheViewer", eFocusStart::NewViewer, eFocusLoss::CloseViewer},
+                      cFocusLossCase{"Reload", eFocusStart::NewViewer, eFocusLoss::Reload},
+                      cFocusLossCase{"Open", eFocusStart::NewViewer, eFocusLoss::Open}),
+    [](const ::testing::TestParamInfo<cFocusLossCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameFocusTest, HidingThePartHoldingTheFocusHandsItOn)
 {

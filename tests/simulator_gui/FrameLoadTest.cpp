@@ -91,6 +91,20 @@ TEST_F(FrameTest, AReloadRebuildsTheWindowsOfTheSameFile)
     EXPECT_EQ(frame->pViewers[1], nullptr) << "the open viewer went with the old file";
 }
 
+TEST_F(FrameTest, AfterAReloadTheStatusNoLongerTellsOfTheProgramBefore)
+{
+    CompileAndLoad("declarations", kDeclarations);
+    Press(kToolRun);
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(Status(), "Simulating: FINISHED");
+    Press(kToolReload);
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    EXPECT_EQ(Status(), "") << "the new program has not run";
+    Press(kToolStep);
+    EXPECT_EQ(Status().rfind("Last instruction took ", 0), 0u) << Status();
+}
+
 struct cFailedLoad {
     const char* name;
     std::string bytes; // empty: the file does not exist

@@ -116,3 +116,24 @@ TEST_F(FrameTest, TheGridFitsItsColumnsToItsPanelAndCutsNamesNotValues)
     EXPECT_EQ(GridCell(0, 0), "a_variable_with_a_rather_long_name") << "the cell keeps the whole name";
     SaveScreenshot("frame_variable_grid.png");
 }
+
+TEST_F(FrameTest, AfterReloadTheGridsColumnsFitTheWidthItShows)
+{
+    frame->SetSize(0, 0, 1300, 1000);
+    frame->Show();
+    CompileAndLoad("reloaded", "a_variable_with_a_rather_long_name = 1\nb = 2\nend\n");
+    Press(kToolReload);
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+    // The toolkit gives the grid's scroll bar its room after the load.
+    wxTheApp->ProcessIdle();
+    PumpUntil([this] { return frame->pVariableGrid->IsShownOnScreen(); });
+    wxGrid& grid = *frame->pVariableGrid;
+    const int shown = std::min(grid.GetGridWindow()->GetClientSize().x, grid.GetClientSize().x - grid.GetRowLabelSize());
+    EXPECT_LE(grid.GetColSize(0) + grid.GetColSize(1), shown)
+        << "the Value column reaches under the scroll bar or beyond the grid";
+    wxClientDC dc(grid.GetGridWindow());
+    dc.SetFont(grid.GetDefaultCellFont());
+    EXPECT_GT(grid.GetColSize(1), dc.GetTextExtent(GridCell(0, 1)).x) << "the value shows whole";
+    EXPECT_EQ(GridCell(0, 1), "0.00000");
+    SaveScreenshot("frame_variable_grid_after_reload.png");
+}

@@ -231,10 +231,16 @@ TEST_F(FrameThreadTest, AModuleThatIgnoresTheStopLeavesTheWindowUsable)
     EXPECT_FALSE(frame->bIdle) << "the worker is still inside the module";
     // The tools that would need the core wait for the worker, boundedly, and
     // leave everything as it was.
+    const wxString title = frame->GetTitle();
+    const std::string file = frame->sCurrentFile;
     Press(kToolStep);
     Press(kToolReload);
+    dialogs.sOpenPath = Compile("other", "a = 1\nend\n");
+    Press(kToolOpen);
     EXPECT_TRUE(frame->Simulation().IsLoaded());
     EXPECT_EQ(Variable("r"), 1.0f);
+    EXPECT_EQ(frame->GetTitle(), title) << "the frame names the file still loaded";
+    EXPECT_EQ(frame->sCurrentFile, file);
 
     // When the module returns, the stopped run ends by itself.
     module.Release();

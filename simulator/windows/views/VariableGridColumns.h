@@ -10,10 +10,13 @@
 
 class wxGrid;
 
-// Column 0 of `grid` shows names, elided at their end where too long.
+// Column 0 of `grid` shows names, elided at their end where too long, and
+// the column labels are elided in the same way. Before any other attribute
+// is set on the grid.
 void ElideVariableNames(wxGrid& grid);
 
-// Fits the columns for a Value column that must show `widestValue` whole.
+// Fits the columns, within the width the grid shows beside its row labels
+// and scroll bar, for a Value column that must show `widestValue` whole.
 // With `growOnly` the Value column never narrows (values that change length
 // during a run do not make the columns jump); without it, it takes just the
 // width needed.
