@@ -18,11 +18,20 @@
  * overlap, with one exception: when the user stops a worker that has not
  * returned after a short grace (it waits inside a module's Olven_Do, say),
  * the GUI thread calls StopModulesThreadRun while the worker is still inside
- * Simulate, so that the modules end their waits. A core must make that call
- * safe at that moment: it passes the call on to the modules and touches
- * nothing that Simulate changes. A worker that returns in time gets that
- * call once, from itself, at the end of a Run (a Step or walk tick does not
- * get it at all).
+ * Simulate, so that the modules end their waits, and calls it again at a
+ * short interval for as long as the worker has not returned, since the
+ * instruction under way may enter a wait after one of these calls. A core
+ * must make that call safe at any such moment: it passes the call on to the
+ * modules and touches nothing that Simulate changes. A worker that returns
+ * in time gets that call once, from itself, at the end of a Run (a Step or
+ * walk tick does not get it at all).
+ *
+ * Breakpoints. bBreakPoint answers true only for the instruction that
+ * Simulate has just carried out: each Simulate clears it before its
+ * instruction. The simulator asks it after every instruction whose request
+ * does not stop the run (the stopper of Run To reached by an instruction
+ * that raised a request of its own), so a breakpoint that lasted past its
+ * instruction would stop every run and Step after it.
  */
 #ifndef OLVEN_COREBIND_OLVENCORE_H
 #define OLVEN_COREBIND_OLVENCORE_H

@@ -20,13 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <spawn.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LoopbackPeers.h"
+#include "OpenedNetPlugin.h"
 #include "RelayServer.h"
 
 namespace {
@@ -37,18 +37,9 @@ constexpr char kScript[] = "script";
 constexpr int kWaitingValues = 500;
 constexpr int kFramesPerRound = 50;
 
-enum NetOp { kConnect = 0, kSendFrame = 2, kSendValue = 3, kReceiveFrame = 4, kReceiveValue = 5 };
-
 // The plug-in of this process, opened and connected once.
-class NetPlugin {
+class NetPlugin : public OpenedNetPlugin {
  public:
-  bool Load() {
-    void* library = ::dlopen(OLVEN_PLUGINS_DIR "/olven2qnet.so", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    auto open = reinterpret_cast<int (*)()>(::dlsym(library, "Olven_Open"));
-    do_ = reinterpret_cast<DoProc>(::dlsym(library, "Olven_Do"));
-    return open != nullptr && do_ != nullptr && open() == 0;
-  }
   void Connect(const std::string& relay, const char* name) { Do(kConnect, relay.c_str(), name); }
   void SendValue(float value, const char* peer) { Do(kSendValue, &value, peer); }
   float ReceiveValue(const char* peer) {
@@ -62,14 +53,6 @@ class NetPlugin {
   void ReceiveFrame(float width, float height, std::vector<float>& cells, const char* peer) {
     Do(kReceiveFrame, &width, &height, cells.data(), peer);
   }
-
- private:
-  using DoProc = int (*)(int, void*, void*, void*, void*);
-  void Do(int operation, const void* a1, const void* a2 = nullptr, const void* a3 = nullptr,
-          const void* a4 = nullptr) {
-    do_(operation, const_cast<void*>(a1), const_cast<void*>(a2), const_cast<void*>(a3), const_cast<void*>(a4));
-  }
-  DoProc do_ = nullptr;
 };
 
 // ---- the peer script ----------------------------------------------------------

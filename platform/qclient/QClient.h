@@ -64,6 +64,19 @@ typedef bool (*QClientGetNextRequestProc)(char* buffer, int32_t length);
  * it wait as usual. */
 typedef void (*QClientInterruptWaitsProc)(void);
 
+/* Call forms for a caller whose operation spans several calls (a poll, then
+ * a send), so that a stop anywhere in the operation ends it. StopCount is
+ * the number of InterruptWaits calls so far; the caller takes it as its
+ * operation begins and hands it to every call of the operation, whose waits
+ * then end on any InterruptWaits after that count, also one that came
+ * before the call itself. Otherwise they are the calls above. */
+typedef uint64_t (*QClientStopCountProc)(void);
+typedef int (*QClientConnectSinceProc)(const void* address, const void* name, const void* unused3,
+                                       const void* unused4, uint64_t stopCount);
+typedef void (*QClientPollNetworkSinceProc)(int32_t ms, uint64_t stopCount);
+typedef void (*QClientSendPacketToSinceProc)(const void* packet, int32_t length, int32_t mode,
+                                             const void* peer, uint64_t stopCount);
+
 #if defined(QCLIENT_BUILDING_LIBRARY)
 #define QCLIENT_API __attribute__((visibility("default")))
 int QCLIENT_API Connect(const void* address, const void* name, const void* unused3,
@@ -78,6 +91,12 @@ int32_t QCLIENT_API CountClientPackets(const void* peer);
 void QCLIENT_API RequestDataFrom(const void* peer);
 bool QCLIENT_API GetNextRequest(char* buffer, int32_t length);
 void QCLIENT_API InterruptWaits(void);
+uint64_t QCLIENT_API StopCount(void);
+int QCLIENT_API ConnectSince(const void* address, const void* name, const void* unused3,
+                             const void* unused4, uint64_t stopCount);
+void QCLIENT_API PollNetworkSince(int32_t ms, uint64_t stopCount);
+void QCLIENT_API SendPacketToSince(const void* packet, int32_t length, int32_t mode, const void* peer,
+                                   uint64_t stopCount);
 #endif
 
 #ifdef __cplusplus

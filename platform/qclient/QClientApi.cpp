@@ -48,15 +48,23 @@ std::string AddressFrom(const void* text) {
 
 extern "C" {
 
-int Connect(const void* address, const void* name, const void*, const void*) {
-  gCallerWaits = false;
-  return Client().Connect(AddressFrom(address), NameFrom(name));
+// Each plain call is its own operation: the stops that count for it are
+// those after it began.
+int Connect(const void* address, const void* name, const void* unused3, const void* unused4) {
+  return ConnectSince(address, name, unused3, unused4, StopCount());
 }
 
-void PollNetwork(int32_t ms) {
+int ConnectSince(const void* address, const void* name, const void*, const void*, uint64_t stopCount) {
+  gCallerWaits = false;
+  return Client().Connect(AddressFrom(address), NameFrom(name), Client().MarkSince(stopCount));
+}
+
+void PollNetwork(int32_t ms) { PollNetworkSince(ms, StopCount()); }
+
+void PollNetworkSince(int32_t ms, uint64_t stopCount) {
   // Only a caller that found nothing is kept waiting: one that polls before
   // it reads, or between the packets it takes, gets on at once.
-  Client().Poll(gCallerWaits ? ms : 0);
+  Client().Poll(gCallerWaits ? ms : 0, Client().MarkSince(stopCount));
   gCallerWaits = false;
 }
 
@@ -71,10 +79,14 @@ bool ReadPacketFromClient(const void* peer, void* buffer, int32_t* length) {
   return Looked(true, true);
 }
 
-void SendPacketTo(const void* packet, int32_t length, int32_t, const void* peer) {
+void SendPacketTo(const void* packet, int32_t length, int32_t mode, const void* peer) {
+  SendPacketToSince(packet, length, mode, peer, StopCount());
+}
+
+void SendPacketToSince(const void* packet, int32_t length, int32_t, const void* peer, uint64_t stopCount) {
   gCallerWaits = false;
   if (length < 0) return;
-  Client().Send(NameFrom(peer), packet, static_cast<std::size_t>(length));
+  Client().Send(NameFrom(peer), packet, static_cast<std::size_t>(length), Client().MarkSince(stopCount));
 }
 
 void ClearAllPackets(void) {
@@ -107,5 +119,7 @@ bool GetNextRequest(char* buffer, int32_t length) {
 }
 
 void InterruptWaits(void) { Client().InterruptWaits(); }
+
+uint64_t StopCount(void) { return Client().StopCount(); }
 
 }  // extern "C"

@@ -30,8 +30,7 @@ bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 QnetClient::~QnetClient() { Disconnect(); }
 
-ConnectResult QnetClient::Connect(const std::string& address, const std::string& name) {
-  const StopMark call = BeginCall();
+ConnectResult QnetClient::Connect(const std::string& address, const std::string& name, const StopMark& call) {
   Disconnect();
   HostPort target;
   if (!IsValidName(name) || !SplitHostPort(address, target)) return kInvalidArguments;
@@ -40,7 +39,7 @@ ConnectResult QnetClient::Connect(const std::string& address, const std::string&
   inbox_ = PacketInbox(kMaxQueuedBytes);
   stagedBegin_ = stagedEnd_ = 0;
   lowWater_ = 1;
-  if (!Write(MessageType::Hello, name, nullptr, 0) || !AwaitGreeting(kConnectTimeoutMs, call)) {
+  if (!Write(MessageType::Hello, name, nullptr, 0, call) || !AwaitGreeting(kConnectTimeoutMs, call)) {
     Disconnect();
     return kNotAccepted;
   }
@@ -74,8 +73,7 @@ bool QnetClient::AwaitGreeting(int timeoutMs, const StopMark& call) {
   }
 }
 
-void QnetClient::Poll(int timeoutMs) {
-  const StopMark call = BeginCall();
+void QnetClient::Poll(int timeoutMs, const StopMark& call) {
   timeoutMs = std::max(timeoutMs, 0);
   if (!IsConnected()) {
     // Callers poll in a loop while they wait for a packet; without a
@@ -109,17 +107,17 @@ void QnetClient::Poll(int timeoutMs) {
   }
 }
 
-bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size) {
+bool QnetClient::Send(const std::string& peer, const void* data, std::size_t size, const StopMark& call) {
   if (size > kMaxPacketSize || (size > 0 && data == nullptr) || !IsValidName(peer)) return false;
-  return Write(MessageType::Data, peer, data, size);
+  return Write(MessageType::Data, peer, data, size, call);
 }
 
 bool QnetClient::SendRequest(const std::string& peer) {
-  return IsValidName(peer) && Write(MessageType::Request, peer, nullptr, 0);
+  return IsValidName(peer) && Write(MessageType::Request, peer, nullptr, 0, BeginCall());
 }
 
-bool QnetClient::Write(MessageType type, std::string_view name, const void* payload, std::size_t size) {
-  const StopMark call = BeginCall();
+bool QnetClient::Write(MessageType type, std::string_view name, const void* payload, std::size_t size,
+                       const StopMark& call) {
   if (!IsConnected()) return false;
   const OutgoingMessage message(type, name, payload, size);
   const std::size_t total = message.Size();

@@ -45,14 +45,21 @@ class QnetClient {
 
   // Connects to the relay at "host:port" under name; an existing connection
   // is closed first.
-  ConnectResult Connect(const std::string& address, const std::string& name);
+  ConnectResult Connect(const std::string& address, const std::string& name) {
+    return Connect(address, name, BeginCall());
+  }
+  // The waiting calls take, in this form, the mark of the caller's operation
+  // that they belong to (MarkSince), so that a stop after the operation
+  // began ends their waits even when it came before the call.
+  ConnectResult Connect(const std::string& address, const std::string& name, const StopMark& operation);
   void Disconnect();
   bool IsConnected() const { return fd_ >= 0; }
 
   // Takes in what has arrived, waiting up to timeoutMs for a whole packet or
   // request (sleeping that long while not connected); one that arrives ends
   // the wait at once.
-  void Poll(int timeoutMs);
+  void Poll(int timeoutMs) { Poll(timeoutMs, BeginCall()); }
+  void Poll(int timeoutMs, const StopMark& operation);
 
   // Hands one packet to the relay for peer; returns once the system has
   // taken all of it, waiting as long as the relay holds this sender back.
@@ -61,7 +68,10 @@ class QnetClient {
   // begun on the wire is ended at once: one sent in pieces never arrives
   // (its receiver drops it as aborted), a smaller one still arrives whole;
   // one that had not begun is not sent.
-  bool Send(const std::string& peer, const void* data, std::size_t size);
+  bool Send(const std::string& peer, const void* data, std::size_t size) {
+    return Send(peer, data, size, BeginCall());
+  }
+  bool Send(const std::string& peer, const void* data, std::size_t size, const StopMark& operation);
   bool SendRequest(const std::string& peer);
 
   // Takes the oldest packet from peer: copies at most capacity bytes into
@@ -77,6 +87,10 @@ class QnetClient {
   // above that are in progress end within kInterruptCheckMs. Calls that
   // begin after it wait as usual.
   void InterruptWaits() { stops_.fetch_add(1); }
+  // The calls of InterruptWaits so far, taken as an operation begins; the
+  // mark of that operation.
+  std::uint64_t StopCount() const { return stops_.load(); }
+  StopMark MarkSince(std::uint64_t stopCount) const { return StopMark{&stops_, stopCount}; }
 
  private:
   // The sending half of the connection. The caller's thread and the
@@ -96,8 +110,9 @@ class QnetClient {
   };
 
   // The mark of a call that begins now: a stop after it ends its waits.
-  StopMark BeginCall() const { return StopMark{&stops_, stops_.load()}; }
-  bool Write(MessageType type, std::string_view name, const void* payload, std::size_t size);
+  StopMark BeginCall() const { return MarkSince(StopCount()); }
+  bool Write(MessageType type, std::string_view name, const void* payload, std::size_t size,
+             const StopMark& call);
   // Ends a message whose writing a stop cut short after written bytes: what
   // keeps the stream in step becomes the leftover, and the keep-alive
   // thread is woken to push it out. Needs send_.mutex held.

@@ -20,9 +20,13 @@ bool OpenNetworkLibrary(const char* fileName) {
   BindEntryPoint(library, "CountClientPackets", q.CountClientPackets);
   BindEntryPoint(library, "RequestDataFrom", q.RequestDataFrom);
   BindEntryPoint(library, "GetNextRequest", q.GetNextRequest);
+  BindEntryPoint(library, "StopCount", q.StopCount);
+  BindEntryPoint(library, "ConnectSince", q.ConnectSince);
+  BindEntryPoint(library, "PollNetworkSince", q.PollNetworkSince);
+  BindEntryPoint(library, "SendPacketToSince", q.SendPacketToSince);
   QClientInterruptWaitsProc interruptWaits = nullptr;
   BindEntryPoint(library, "InterruptWaits", interruptWaits);
-  state.stop.interruptWaits.store(interruptWaits);
+  state.stop.Bind(interruptWaits, q.StopCount);
   return true;
 }
 

@@ -21,8 +21,39 @@ constexpr std::int32_t kRegularPollMs = 10;
 constexpr std::int32_t kFirstReceivePollMs = 1;
 constexpr std::int32_t kIdleReceivePollMs = 20;
 
-// The operation in progress, by its stop ticket.
-using Operation = StopGeneration::Ticket;
+// The operation in progress, by its stop mark.
+using Operation = StopSignal::Mark;
+
+// The library's calls on behalf of an operation. The forms that carry the
+// operation's stop count, when the library has them, end their waits on any
+// stop after the operation began, also one that landed before the call
+// (while a frame packet was built, say); the plain forms count only the
+// stops after the call itself began.
+template <typename SinceForm>
+bool CarriesStops(const QClientBinding& q, SinceForm sinceForm) {
+  return q.StopCount != nullptr && sinceForm != nullptr;
+}
+
+int ConnectFor(const Operation& operation, const QClientBinding& q, void* a1, void* a2, void* a3, void* a4) {
+  if (CarriesStops(q, q.ConnectSince))
+    return q.ConnectSince(a1, a2, a3, a4, operation.libraryStops);
+  return q.Connect(a1, a2, a3, a4);
+}
+
+void PollFor(const Operation& operation, const QClientBinding& q, std::int32_t ms) {
+  if (CarriesStops(q, q.PollNetworkSince))
+    q.PollNetworkSince(ms, operation.libraryStops);
+  else
+    q.PollNetwork(ms);
+}
+
+void SendFor(const Operation& operation, const QClientBinding& q, const void* packet, std::int32_t length,
+             const void* peer) {
+  if (CarriesStops(q, q.SendPacketToSince))
+    q.SendPacketToSince(packet, length, 1, peer, operation.libraryStops);
+  else
+    q.SendPacketTo(packet, length, 1, peer);
+}
 
 // Sleeps for span, or less when the simulation stops meanwhile.
 void SleepUnlessStopped(const Operation& operation, std::chrono::milliseconds span) {
@@ -37,14 +68,14 @@ void Connect(const Operation& operation, void* a1, void* a2, void* a3, void* a4)
   NetState& net = Net();
   const QClientBinding& q = net.qclient;
   if (!net.loaded || q.Connect == nullptr || q.PollNetwork == nullptr) return;
-  net.connected = q.Connect(a1, a2, a3, a4) == 0;
+  net.connected = ConnectFor(operation, q, a1, a2, a3, a4) == 0;
   SleepUnlessStopped(operation, kSettleAfterConnect);
-  q.PollNetwork(kRegularPollMs);
+  PollFor(operation, q, kRegularPollMs);
 }
 
-void Poll() {
+void Poll(const Operation& operation) {
   const NetState& net = Net();
-  if (net.connected && net.qclient.PollNetwork != nullptr) net.qclient.PollNetwork(kRegularPollMs);
+  if (net.connected && net.qclient.PollNetwork != nullptr) PollFor(operation, net.qclient, kRegularPollMs);
 }
 
 // The status of the operation: kFrameTooLargeToSend or 0.
@@ -52,7 +83,7 @@ int SendFrame(const Operation& operation, void* widthArg, void* heightArg, void*
   const NetState& net = Net();
   const QClientBinding& q = net.qclient;
   if (!net.connected || q.PollNetwork == nullptr || q.SendPacketTo == nullptr) return 0;
-  q.PollNetwork(kRegularPollMs);
+  PollFor(operation, q, kRegularPollMs);
   FrameShape shape;
   const ShapeCheck check = ShapeFromArguments(widthArg, heightArg, QCLIENT_MAX_PACKET_SIZE, shape);
   if (check == ShapeCheck::kTooLarge) return kFrameTooLargeToSend;
@@ -60,16 +91,16 @@ int SendFrame(const Operation& operation, void* widthArg, void* heightArg, void*
   // A stop during the poll ends the operation before its send begins.
   if (operation.Stopped()) return 0;
   const auto packet = BuildFramePacket(shape, cells);
-  if (packet) q.SendPacketTo(packet.get(), static_cast<std::int32_t>(shape.PacketSize()), 1, peer);
+  if (packet) SendFor(operation, q, packet.get(), static_cast<std::int32_t>(shape.PacketSize()), peer);
   return 0;
 }
 
-void SendValue(void* value, void* peer) {
+void SendValue(const Operation& operation, void* value, void* peer) {
   const NetState& net = Net();
   if (!net.connected || net.qclient.SendPacketTo == nullptr || value == nullptr) return;
   std::uint8_t packet[kValuePacketSize];
   std::memcpy(packet, value, kValuePacketSize);
-  net.qclient.SendPacketTo(packet, kValuePacketSize, 1, peer);
+  SendFor(operation, net.qclient, packet, kValuePacketSize, peer);
 }
 
 bool CanReceive(const NetState& net) {
@@ -84,12 +115,12 @@ bool CanReceive(const NetState& net) {
 // and still taken off the queue.
 bool AwaitPacket(const Operation& operation, const NetState& net, void* peer, std::int32_t& length) {
   const QClientBinding& q = net.qclient;
-  q.PollNetwork(kFirstReceivePollMs);
+  PollFor(operation, q, kFirstReceivePollMs);
   for (;;) {
     length = kReceiveBufferSize;
     if (q.ReadPacketFromClient(peer, net.receiveBuffer.get(), &length)) return true;
     if (operation.Stopped()) return false;
-    q.PollNetwork(kIdleReceivePollMs);
+    PollFor(operation, q, kIdleReceivePollMs);
   }
 }
 
@@ -123,29 +154,23 @@ void ReceiveValue(const Operation& operation, void* destination, void* peer) {
 
 }  // namespace
 
-void StopWaits() {
-  StopSignal& stop = Net().stop;
-  // The plug-in's own count first: when a wait inside QClient ends, the
-  // operation around it must already see the stop.
-  stop.generation.Stop();
-  if (const QClientInterruptWaitsProc interruptWaits = stop.interruptWaits.load()) interruptWaits();
-}
+void StopWaits() { Net().stop.Stop(); }
 
 int DoNetOperation(int code, void* a1, void* a2, void* a3, void* a4) {
   // A stop from now on ends this operation's waits; one that came before
   // belongs to calls that have returned.
-  const Operation operation = Net().stop.generation.Begin();
+  const Operation operation = Net().stop.Begin();
   switch (code) {
     case NetConnect:
       Connect(operation, a1, a2, a3, a4);
       return 0;
     case NetPoll:
-      Poll();
+      Poll(operation);
       return 0;
     case NetSendFrame:
       return SendFrame(operation, a1, a2, a3, a4);
     case NetSendValue:
-      SendValue(a1, a2);
+      SendValue(operation, a1, a2);
       return 0;
     case NetReceiveFrame:
       ReceiveFrame(operation, a1, a2, a3, a4);

@@ -51,6 +51,7 @@ bool cSimulatorFrame::IsWalking() const
 
 void cSimulatorFrame::OnStep(wxCommandEvent&)
 {
+    SettleFinishedWorker();
     if (!ReadyForRunTool()) {
         return;
     }
@@ -84,6 +85,7 @@ void cSimulatorFrame::FinishStep()
 
 void cSimulatorFrame::OnWalk(wxCommandEvent&)
 {
+    SettleFinishedWorker();
     if (!ReadyForRunTool()) {
         return;
     }
@@ -133,6 +135,7 @@ void cSimulatorFrame::ShowWalkedInstruction()
 
 void cSimulatorFrame::OnRun(wxCommandEvent&)
 {
+    SettleFinishedWorker();
     if (!ReadyForRunTool()) {
         return;
     }
@@ -183,17 +186,16 @@ void cSimulatorFrame::AwaitQuickWorker()
     }
 }
 
-bool cSimulatorFrame::ReadyForRunTool()
+void cSimulatorFrame::SettleFinishedWorker()
 {
-    if (!sim.IsLoaded()) {
-        return false;
-    }
-    // A worker that has finished but whose end notice still waits in the
-    // queue is finished here first, so that the press acts on what it did.
     if (IsRunning() && pRunThread->HasFinished()) {
         FinishWorker();
     }
-    return !IsStepping();
+}
+
+bool cSimulatorFrame::ReadyForRunTool() const
+{
+    return sim.IsLoaded() && !IsStepping();
 }
 
 void cSimulatorFrame::FinishWorker()
@@ -220,6 +222,7 @@ void cSimulatorFrame::FinishWorker()
 
 void cSimulatorFrame::OnRunToLine(wxCommandEvent&)
 {
+    SettleFinishedWorker();
     if (!ReadyForRunTool()) {
         return;
     }

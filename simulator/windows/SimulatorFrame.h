@@ -226,10 +226,12 @@ private:
     // Waits (without handling events) for a Step or walk tick that returns
     // quickly, serving its requests, and finishes it.
     void AwaitQuickWorker();
+    // A worker that has returned while its end notice waits is finished
+    // now, so that a run tool pressed meanwhile acts on what it did.
+    void SettleFinishedWorker();
     // Whether Step, Walk, Run or Run To may act: a file is loaded and no Step
-    // or walk tick is out. Finishes first a worker that has returned while
-    // its end notice waits.
-    bool ReadyForRunTool();
+    // or walk tick is out.
+    bool ReadyForRunTool() const;
     // The worker has returned (or a stop asked it to): ends it and shows
     // what its job ends with.
     void FinishWorker();

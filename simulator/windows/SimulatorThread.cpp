@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 cSimulatorThread::cSimulatorThread(eWorkerJob job, cSimulation& sim, cRunHost& guiHost, cGuiPost post,
@@ -77,7 +78,7 @@ void cSimulatorThread::ServeRequest()
     channel->ServePending();
 }
 
-bool cSimulatorThread::End(std::chrono::milliseconds releaseGrace)
+bool cSimulatorThread::End()
 {
     if (bJoined) {
         return true;
@@ -91,22 +92,39 @@ bool cSimulatorThread::End(std::chrono::milliseconds releaseGrace)
     std::unique_lock<std::mutex> lock(mFinished);
     auto finished = [this] { return bFinished; };
     // The stop is enough for a worker between two instructions. One that
-    // waits inside a module call learns it from the module, told only when
+    // waits inside a module call learns it from the modules, told only when
     // the worker has not returned by itself, so that a core hears it from
-    // this thread only while its worker is stuck. Each End tells it again:
-    // a wait the worker entered after the last release ends too.
-    if (!cvFinished.wait_for(lock, releaseGrace, finished)) {
-        lock.unlock();
-        loop.ReleaseWaitingModules();
-        lock.lock();
-        if (!cvFinished.wait_for(lock, kEndBound, finished)) {
+    // this thread only while its worker is stuck; and told again and again,
+    // since the instruction under way may enter a wait after a release.
+    if (!cvFinished.wait_for(lock, kReleaseGrace, finished)) {
+        const Clock::time_point giveUp = Clock::now() + kEndBound;
+        do {
+            lock.unlock();
+            loop.ReleaseWaitingModules();
+            lock.lock();
+        } while (!cvFinished.wait_until(lock, std::min(Clock::now() + kReleaseInterval, giveUp), finished) &&
+                 Clock::now() < giveUp);
+        if (!bFinished) {
+            if (!tRelease.IsRunning()) {
+                tRelease.Start(static_cast<int>(kReleaseInterval.count()));
+            }
             return false;
         }
     }
     lock.unlock();
+    tRelease.Stop();
     GetThread()->Wait();
     bJoined = true;
     return true;
+}
+
+void cSimulatorThread::cReleaseTimer::Notify()
+{
+    if (rWorker.HasFinished()) {
+        Stop();
+        return;
+    }
+    rWorker.loop.ReleaseWaitingModules();
 }
 
 wxThread::ExitCode cSimulatorThread::Entry()

@@ -17,9 +17,13 @@
 // a stop finishes it.
 //
 // Ending is bounded: after kReleaseGrace a worker still inside a module call
-// is released by telling the modules that the run stops, and the GUI thread
-// waits for it at most kEndBound more. A module that ignores this keeps the
-// worker (and so the core and the simulation's records) until it returns.
+// is released by telling the modules that the run stops, again every
+// kReleaseInterval (the instruction under way may enter a wait after a
+// release), and the GUI thread waits for it at most kEndBound more. After
+// that the modules are still told at that interval, from the event loop,
+// for as long as the stopped worker is out. A module that ignores all this
+// keeps the worker (and so the core and the simulation's records) until it
+// returns.
 #ifndef OLVEN_SIMULATOR_SIMULATORTHREAD_H
 #define OLVEN_SIMULATOR_SIMULATORTHREAD_H
 
@@ -29,6 +33,7 @@
 #include "RunPriority.h"
 
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +64,7 @@ public:
 
     static constexpr std::chrono::milliseconds kQuickBound{250};
     static constexpr std::chrono::milliseconds kReleaseGrace{50};
+    static constexpr std::chrono::milliseconds kReleaseInterval{50};
     static constexpr std::chrono::milliseconds kEndBound{1000};
 
     // endNotice is posted to the GUI thread when the worker has finished.
@@ -75,12 +81,13 @@ public:
 
     // Stops the loop after the instruction in progress and releases the
     // worker from a request the GUI thread has not carried out; when the
-    // thread has not returned within releaseGrace, tells the modules that the
-    // run stops (StopModulesThreadRun, from this thread) and waits at most
-    // kEndBound more. False when it has not returned: the stop stays
-    // requested, and End may be called again later. Once true, calling it
-    // again does nothing.
-    bool End(std::chrono::milliseconds releaseGrace = kReleaseGrace);
+    // thread has not returned within kReleaseGrace, tells the modules that
+    // the run stops (StopModulesThreadRun, from this thread) every
+    // kReleaseInterval for at most kEndBound. False when it has not
+    // returned: the stop stays requested, the modules go on being told from
+    // the event loop until it returns, and End may be called again later.
+    // Once true, calling it again does nothing.
+    bool End();
 
     // GUI thread: waits until the worker has finished or has asked for a
     // request, or until the deadline.
@@ -110,6 +117,17 @@ protected:
     wxThread::ExitCode Entry() override;
 
 private:
+    // Tells the modules, on the GUI thread at every tick, that the run stops,
+    // while a stopped worker that End gave up waiting for is still out.
+    class cReleaseTimer : public wxTimer {
+    public:
+        explicit cReleaseTimer(cSimulatorThread& worker) : rWorker(worker) {}
+        void Notify() override;
+
+    private:
+        cSimulatorThread& rWorker;
+    };
+
     // Worker: a request waits for the GUI thread; posts it and wakes an
     // AwaitProgress.
     void AnnounceRequest();
@@ -118,7 +136,9 @@ private:
     cGuiPost fnPost;
     std::function<void()> fnEndNotice;
     // Shared with the wake-up calls posted to the GUI thread, which may still
-    // be pending after this object is gone.
+    // be pending after this object is gone. Its own wake-up (AnnounceRequest)
+    // captures this object all the same: only the worker calls it, with each
+    // request, and the worker is joined before the object goes.
     std::shared_ptr<cGuiRequestChannel> pChannel;
     cMarshalledRunHost host;
     cRunLoop loop;
@@ -136,6 +156,7 @@ private:
     // GUI thread only.
     bool bStarted = false;
     bool bJoined = false;
+    cReleaseTimer tRelease{*this};
 };
 
 #endif

@@ -442,3 +442,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunToRows,
                                            cRowCase{"12a: x", eRunToRow::Unknown, 0},
                                            cRowCase{"99999999999: x", eRunToRow::Unknown, 0},
                                            cRowCase{"no colon at all", eRunToRow::Unknown, 0}));
+
+TEST_F(RunControlTest, StepsAndWalkTicksMakeTheQueuedCallsBeforeTheirInstructionAsARunDoes)
+{
+    for (bool walk : {false, true}) {
+        Load({{0, kFakeMacroDepth, 1, 0}, kNop, {0, kFakeMacroDepth, -1, 0}, kEnd}, false);
+        cRunLoop loop(sim, host);
+        loop.QueueConfigure(1);
+        loop.QueueSlider(2, 7.0f);
+        if (walk) {
+            loop.WalkTick();
+        } else {
+            loop.Step();
+        }
+        EXPECT_EQ(core.Log().rfind("Configure(1);GetSoftICWStride;Simulate(0);", 0), 0u) << core.Log();
+        EXPECT_EQ(sim.io.value[2], 7.0f);
+        EXPECT_EQ(sim.nPC, walk ? 1 : 3);
+    }
+}

@@ -9,11 +9,10 @@
 #include "Register.h"
 #include "SimRegisterViewer.h"
 #include "SimulatorThread.h"
-#include "WaitModule.h"
+#include "LoadedWaitModule.h"
 
 #include <wx/image.h>
 
-#include <dlfcn.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -28,34 +27,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The waiting plug-in as the core has loaded it.
-class cLoadedWaitModule {
-public:
-    cLoadedWaitModule() : handle(dlopen(WAIT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD)) {}
-    ~cLoadedWaitModule()
-    {
-        if (handle != nullptr) {
-            dlclose(handle);
-        }
-    }
-    bool IsLoaded() const { return handle != nullptr; }
-    int Waiting() const { return reinterpret_cast<WaitModuleWaitingProc>(dlsym(handle, "WaitModule_Waiting"))(); }
-    void Release() const { reinterpret_cast<WaitModuleReleaseProc>(dlsym(handle, "WaitModule_Release"))(); }
-    int ThreadStops() const
-    {
-        return reinterpret_cast<WaitModuleThreadStopsProc>(dlsym(handle, "WaitModule_ThreadStops"))();
-    }
-
-private:
-    void* handle;
-};
-
-std::string WaitingScript(WaitOperation operation)
-{
-    return std::string("!import('") + WAIT_MODULE_PATH + "')\nr = 1\nmodule(r, 0, " +
-           std::to_string(static_cast<int>(operation)) + ")\nr = 2\nend\n";
 }
 
 // The register is switched between colour and mono for ever.

@@ -2,6 +2,7 @@
 
 #include "support/WaitFor.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@ std::mutex gLock;
 std::condition_variable gChanged;
 unsigned gStops = 0;    // stops so far: a stop ends the calls that wait then
 bool gReleased = false; // until the next Olven_Open
+bool gLet = false;      // until a held call goes on
 int gWaiting = 0;
+int gHolding = 0;
 int gThreadStops = 0;   // Olven_StopThreadRun calls so far
 
 void Stop()
@@ -31,6 +34,7 @@ __attribute__((visibility("default"))) int Olven_Open()
 {
     std::lock_guard<std::mutex> lock(gLock);
     gReleased = false;
+    gLet = false;
     return 0;
 }
 
@@ -42,6 +46,14 @@ __attribute__((visibility("default"))) int Olven_Close()
 __attribute__((visibility("default"))) int Olven_Do(int operation, void*, void*, void*, void*)
 {
     std::unique_lock<std::mutex> lock(gLock);
+    if (operation == kWaitAfterHold) {
+        ++gHolding;
+        gChanged.notify_all();
+        gChanged.wait(lock, [] { return gLet; });
+        gLet = false;
+        --gHolding;
+        operation = kWaitUntilStopped;
+    }
     ++gWaiting;
     gChanged.notify_all();
     const unsigned stopsBefore = gStops;
@@ -82,6 +94,25 @@ __attribute__((visibility("default"))) int WaitModule_ThreadStops()
 {
     std::lock_guard<std::mutex> lock(gLock);
     return gThreadStops;
+}
+
+__attribute__((visibility("default"))) bool WaitModule_AwaitThreadStops(int count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(gLock);
+    return gChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [count] { return gThreadStops >= count; });
+}
+
+__attribute__((visibility("default"))) int WaitModule_Holding()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    return gHolding;
+}
+
+__attribute__((visibility("default"))) void WaitModule_Let()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gLet = true;
+    gChanged.notify_all();
 }
 
 __attribute__((visibility("default"))) int WaitModule_Waiting()

@@ -62,6 +62,8 @@ FAKE_EXPORT void deinitCapture(int device)
 FAKE_EXPORT void doCapture(int device)
 {
     Record("doCapture(" + std::to_string(device) + ")");
+    if (gState.onCapture)
+        gState.onCapture();
     gState.pendingPolls = gState.pollsBeforeDone;
 }
 

@@ -16,6 +16,7 @@ struct FakeEscapiState {
     int initFailures = 0;     // initCapture calls that fail before one succeeds
     int pollsBeforeDone = 0;  // isCaptureDone answers 0 this often per capture
     std::vector<uint32_t> frame;  // words for pixel k: frame[k % size], 0 when empty
+    void (*onCapture)() = nullptr;  // called by doCapture first, on the grabbing thread
 
     // Recorded: one entry per call, such as "initCapture(0, 2x3)".
     std::vector<std::string> calls;

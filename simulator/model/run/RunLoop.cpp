@@ -35,12 +35,19 @@ void cRunLoop::Run()
 
 void cRunLoop::Step()
 {
-    StepInstructions(sim, host, &bStop);
+    // A macro that loops until a slider moves must see the move within the
+    // Step, as it would within a run.
+    CarryOutQueuedCalls(host);
+    StepInstructions(sim, host, [this] {
+        CarryOutQueuedCalls(host);
+        return !bStop;
+    });
 }
 
 void cRunLoop::WalkTick()
 {
     cCoreInterface& core = *sim.pCore;
+    CarryOutQueuedCalls(host);
     RunOneInstruction(sim, host, false);
     host.ShowWalkedInstruction();
     bWalkStops = ServiceInterrupt(core, host);

@@ -34,12 +34,14 @@ public:
     // StopModulesThreadRun. Requests made before Run starts count too.
     void Run();
 
-    // One Step (StepInstructions): ends between two instructions of a macro
+    // One Step (StepInstructions): carries out the queued calls before each
+    // instruction, as Run does, and ends between two instructions of a macro
     // once a stop is requested.
     void Step();
 
-    // One tick of a walk: one instruction, the host's ShowWalkedInstruction,
-    // then the interrupt service. WalkStops tells whether the walk ends here.
+    // One tick of a walk: the queued calls, one instruction, the host's
+    // ShowWalkedInstruction, then the interrupt service. WalkStops tells
+    // whether the walk ends here.
     void WalkTick();
 
     // GUI thread, once the worker has returned from WalkTick: the interrupt

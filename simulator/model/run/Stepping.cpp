@@ -8,7 +8,7 @@
 
 #include "CoreInterface.h"
 
-void StepInstructions(cSimulation& sim, cRunHost& host, const std::atomic<bool>* stop)
+void StepInstructions(cSimulation& sim, cRunHost& host, const cBetweenInstructions& between)
 {
     cCoreInterface& core = *sim.pCore;
     if (sim.bDebugInfo) {
@@ -19,7 +19,7 @@ void StepInstructions(cSimulation& sim, cRunHost& host, const std::atomic<bool>*
     for (;;) {
         RunOneInstruction(sim, host, true);
         ServiceInterrupt(core, host);
-        if (!core.bHiddenBreakPoint() || !IsPCInProgram(sim) || (stop != nullptr && *stop)) {
+        if (!core.bHiddenBreakPoint() || !IsPCInProgram(sim) || (between && !between())) {
             return;
         }
     }
