@@ -378,4 +378,19 @@ TEST(WireTest, RelayCommandLine) {
   EXPECT_EQ(error, "missing value for --bind");
 }
 
+TEST(WireTest, RelayKeepAliveIsWholeSecondsFromOneToADay) {
+  qnet::RelayConfig config;
+  std::string error;
+  EXPECT_EQ(config.keepAliveMs, 60000);
+  EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive", "2"}, config, error), qnet::OptionsResult::Run);
+  EXPECT_EQ(config.keepAliveMs, 2000);
+  EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive=86400"}, config, error), qnet::OptionsResult::Run);
+  EXPECT_EQ(config.keepAliveMs, 86400000);
+  for (const char* text : {"0", "86401", "1.5", "-1", "", "1s", "123456"}) {
+    EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive", text}, config, error), qnet::OptionsResult::Invalid) << text;
+    EXPECT_EQ(error, std::string("invalid keep-alive time: ") + text);
+  }
+  EXPECT_EQ(config.keepAliveMs, 86400000);
+}
+
 }  // namespace

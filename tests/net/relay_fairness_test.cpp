@@ -1,0 +1,151 @@
+// What one client can do to the others through the qnet-relay program: a
+// packet larger than the largest, a hang-up while the relay holds the
+// sender back, a packet trickled byte by byte, and packets begun and given
+// up at once. Each time the others are served as usual, and the receiver is
+// sent no more than was sent to it.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "NumberedPacket.h"
+#include "RelayHarness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qnet::MessageType;
+using qnet::QnetClient;
+
+TEST(RelayFairnessTest, PacketOverTheLargestDropsItsSenderAndItsReceiverGetsTheNextOnes) {
+  RelayProgram relay;
+  QnetClient bob;
+  QnetClient carol;
+  QnetClient dave;
+  ASSERT_EQ(bob.Connect(relay.Address(), "bob"), qnet::kConnected);
+  ASSERT_EQ(carol.Connect(relay.Address(), "carol"), qnet::kConnected);
+  ASSERT_EQ(dave.Connect(relay.Address(), "dave"), qnet::kConnected);
+  auto mallory = Registered(relay.Port(), "mallory");
+  mallory->Write(Joined(EncodedHeader(MessageType::Data, "bob", qnet::kMaxPacketSize + 1),
+                        std::vector<std::uint8_t>(1000, 'm')));
+  EXPECT_TRUE(mallory->ClosedByPeerWithin(kPatience)) << "the relay kept the sender of an oversized packet";
+
+  const auto fromCarol = Bytes("from carol");
+  const auto fromDave = Bytes("from dave");
+  ASSERT_TRUE(carol.Send("bob", fromCarol.data(), fromCarol.size()));
+  ASSERT_TRUE(dave.Send("bob", fromDave.data(), fromDave.size()));
+  EXPECT_EQ(TakeNext(bob, "carol"), fromCarol);
+  EXPECT_EQ(TakeNext(bob, "dave"), fromDave);
+  EXPECT_TRUE(bob.IsConnected());
+  EXPECT_EQ(bob.CountPackets("mallory"), 0u);
+}
+
+// The reader never reads until the end, so the relay holds the writer
+// back. Each packet is written only once the relay's side has taken all
+// before it, so that nothing waits in the writer's own socket and its
+// hang-up reaches the relay at once.
+TEST(RelayFairnessTest, NameOfASenderThatHangsUpIsFreeAtOnceAndWhatItSentStillArrives) {
+  RelayProgram relay;
+  QnetClient reader;
+  ASSERT_EQ(reader.Connect(relay.Address(), "reader"), qnet::kConnected);
+  auto writer = Registered(relay.Port(), "writer");
+  constexpr std::size_t kPacketBytes = 8 * 1024;
+  // Whole packets left unread in the relay's socket: the relay reads a
+  // whole packet at once unless it holds its sender back.
+  constexpr std::size_t kHeldBackEvidence = 3 * kPacketBytes;
+  const std::uint16_t writerPort = writer->LocalPort();
+  int written = 0;
+  const auto giveUpAt = Clock::now() + std::chrono::seconds(20);
+  while (UnreadAt(relay.Port(), writerPort) < kHeldBackEvidence) {
+    ASSERT_LT(Clock::now(), giveUpAt) << "the relay never held the writer back; " << written << " packets written";
+    writer->Write(Encoded(MessageType::Data, "reader", NumberedPacket(written, kPacketBytes)));
+    ++written;
+    const auto ackBy = Clock::now() + kPatience;
+    while (writer->Unacknowledged() > 0) {
+      ASSERT_LT(Clock::now(), ackBy) << "the relay took no more from the writer after " << written << " packets";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  writer.reset();
+
+  const auto hungUpAt = Clock::now();
+  QnetClient successor;
+  qnet::ConnectResult result = qnet::kNotAccepted;
+  while (result != qnet::kConnected && Clock::now() - hungUpAt < std::chrono::seconds(1))
+    result = successor.Connect(relay.Address(), "writer");
+  ASSERT_EQ(result, qnet::kConnected) << "the name was not free within a second of its holder's hang-up";
+
+  for (int i = 0; i < written; ++i)
+    ASSERT_TRUE(TakeNext(reader, "writer") == NumberedPacket(i, kPacketBytes)) << "packet " << i << " of " << written;
+  ExpectDelivered(successor, "writer", reader, "reader", Bytes("the name's new holder"));
+  EXPECT_EQ(reader.CountPackets("writer"), 0u);
+}
+
+// A byte of the packet every 200 ms keeps its sender from being silent;
+// the packet as a whole must still end within the keep-alive time.
+TEST(RelayFairnessTest, TrickledPacketHoldsOthersBackNoLongerThanTheKeepAliveTime) {
+  constexpr auto kKeepAlive = std::chrono::seconds(2);
+  RelayProgram relay({"--keep-alive", "2"});
+  QnetClient reader;
+  QnetClient other;
+  ASSERT_EQ(reader.Connect(relay.Address(), "reader"), qnet::kConnected);
+  ASSERT_EQ(other.Connect(relay.Address(), "other"), qnet::kConnected);
+  auto trickler = Registered(relay.Port(), "trickler");
+  const auto begun = Clock::now();
+  trickler->Write(Joined(EncodedHeader(MessageType::Data, "reader", 1000), Bytes("t")));
+  // The reader takes the packet's header in as soon as it comes.
+  while (reader.QueuedBytes() == 0) {
+    ASSERT_LT(Clock::now() - begun, kPatience) << "the trickled packet never reached the reader";
+    reader.Poll(10);
+  }
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool done = false;
+  std::thread trickle([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int i = 0; i < 100 && !wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; }); ++i)
+      trickler->Write(Bytes("t"));
+  });
+  const auto fromOther = Bytes("from the other");
+  ASSERT_TRUE(other.Send("reader", fromOther.data(), fromOther.size()));
+  const bool arrived = AwaitPacket(reader, "other", 4 * kKeepAlive);
+  const auto took = Clock::now() - begun;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  wake.notify_all();
+  trickle.join();
+  ASSERT_TRUE(arrived) << "the other sender's packet waited for the whole trickle";
+  EXPECT_LT(took, 2 * kKeepAlive) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                  << " ms after the trickled packet began";
+  EXPECT_EQ(TakeNext(reader, "other"), fromOther);
+  EXPECT_EQ(reader.CountPackets("trickler"), 0u);
+  EXPECT_TRUE(trickler->ClosedByPeerWithin(kPatience));
+}
+
+TEST(RelayFairnessTest, PacketsGivenUpAtOnceCostTheirReceiverOnlyTheirHeaders) {
+  RelayProgram relay;
+  auto reader = Registered(relay.Port(), "reader");
+  auto quitter = Registered(relay.Port(), "quitter");
+  constexpr int kGivenUp = 200;
+  std::vector<std::uint8_t> stream;
+  for (int i = 0; i < kGivenUp; ++i) {
+    stream = Joined(std::move(stream), EncodedDataBegin("reader", qnet::kMaxPacketSize));
+    stream = Joined(std::move(stream), Encoded(MessageType::DataPiece, ""));
+  }
+  const auto last = Bytes("the packet after them");
+  stream = Joined(std::move(stream), Encoded(MessageType::Data, "reader", last));
+  quitter->Write(stream);
+
+  constexpr std::size_t kIssueBound = 64u << 20;
+  const std::size_t received = reader->ReadThrough(last, kIssueBound, kPatience);
+  EXPECT_LT(received, kIssueBound) << "bytes sent to the receiver for packets nobody sent";
+  // A begin and an empty piece for each, then the last packet.
+  EXPECT_LE(received, kGivenUp * (qnet::kMaxHeaderSize + qnet::kFixedHeaderSize) + qnet::kMaxHeaderSize + last.size());
+}
+
+}  // namespace
