@@ -83,7 +83,7 @@ TEST(RelayFairnessTest, NameOfASenderThatHangsUpIsFreeAtOnceAndWhatItSentStillAr
   EXPECT_EQ(reader.CountPackets("writer"), 0u);
 }
 
-// A byte of the packet every 200 ms keeps its sender from being silent;
+// A piece of one byte every 200 ms keeps its sender from being silent;
 // the packet as a whole must still end within the keep-alive time.
 TEST(RelayFairnessTest, TrickledPacketHoldsOthersBackNoLongerThanTheKeepAliveTime) {
   constexpr auto kKeepAlive = std::chrono::seconds(2);
@@ -94,7 +94,8 @@ TEST(RelayFairnessTest, TrickledPacketHoldsOthersBackNoLongerThanTheKeepAliveTim
   ASSERT_EQ(other.Connect(relay.Address(), "other"), qnet::kConnected);
   auto trickler = Registered(relay.Port(), "trickler");
   const auto begun = Clock::now();
-  trickler->Write(Joined(EncodedHeader(MessageType::Data, "reader", 1000), Bytes("t")));
+  const auto piece = Encoded(MessageType::DataPiece, "", Bytes("t"));
+  trickler->Write(Joined(EncodedDataBegin("reader", 1000), piece));
   // The reader takes the packet's header in as soon as it comes.
   while (reader.QueuedBytes() == 0) {
     ASSERT_LT(Clock::now() - begun, kPatience) << "the trickled packet never reached the reader";
@@ -107,7 +108,7 @@ TEST(RelayFairnessTest, TrickledPacketHoldsOthersBackNoLongerThanTheKeepAliveTim
   std::thread trickle([&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (int i = 0; i < 100 && !wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; }); ++i)
-      trickler->Write(Bytes("t"));
+      trickler->Write(piece);
   });
   const auto fromOther = Bytes("from the other");
   ASSERT_TRUE(other.Send("reader", fromOther.data(), fromOther.size()));
