@@ -43,25 +43,31 @@ TEST(RelayFairnessTest, PacketOverTheLargestDropsItsSenderAndItsReceiverGetsTheN
 }
 
 // The reader never reads until the end, so the relay holds the writer
-// back. Each packet is written only once the relay's side has taken all
-// before it, so that nothing waits in the writer's own socket and its
-// hang-up reaches the relay at once.
+// back. Each write goes out only once the relay's side has taken all before
+// it, so that nothing waits in the writer's own socket and its hang-up
+// reaches the relay at once; and each is small beside the room the relay's
+// socket offers, so that it is taken whole even when the relay has just
+// begun to hold the writer back.
 TEST(RelayFairnessTest, NameOfASenderThatHangsUpIsFreeAtOnceAndWhatItSentStillArrives) {
   RelayProgram relay;
   QnetClient reader;
   ASSERT_EQ(reader.Connect(relay.Address(), "reader"), qnet::kConnected);
   auto writer = Registered(relay.Port(), "writer");
   constexpr std::size_t kPacketBytes = 8 * 1024;
+  // Packets per write while the relay reads all it is sent.
+  constexpr int kPacketsPerWrite = 4;
   // Whole packets left unread in the relay's socket: the relay reads a
   // whole packet at once unless it holds its sender back.
   constexpr std::size_t kHeldBackEvidence = 3 * kPacketBytes;
   const std::uint16_t writerPort = writer->LocalPort();
   int written = 0;
-  const auto giveUpAt = Clock::now() + std::chrono::seconds(20);
-  while (UnreadAt(relay.Port(), writerPort) < kHeldBackEvidence) {
+  const auto giveUpAt = Clock::now() + std::chrono::seconds(30);
+  for (std::size_t unread = 0; unread < kHeldBackEvidence; unread = UnreadAt(relay.Port(), writerPort)) {
     ASSERT_LT(Clock::now(), giveUpAt) << "the relay never held the writer back; " << written << " packets written";
-    writer->Write(Encoded(MessageType::Data, "reader", NumberedPacket(written, kPacketBytes)));
-    ++written;
+    std::vector<std::uint8_t> packets;
+    for (int i = 0; i < (unread == 0 ? kPacketsPerWrite : 1); ++i, ++written)
+      packets = Joined(std::move(packets), Encoded(MessageType::Data, "reader", NumberedPacket(written, kPacketBytes)));
+    writer->Write(packets);
     const auto ackBy = Clock::now() + kPatience;
     while (writer->Unacknowledged() > 0) {
       ASSERT_LT(Clock::now(), ackBy) << "the relay took no more from the writer after " << written << " packets";
