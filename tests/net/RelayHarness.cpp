@@ -139,8 +139,8 @@ RawDelivery ReadDelivery(RawConnection& connection) {
   return delivery;
 }
 
-std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name) {
-  auto connection = std::make_unique<RawConnection>(port);
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name, int receiveBuffer) {
+  auto connection = std::make_unique<RawConnection>(port, receiveBuffer);
   connection->Write(Encoded(qnet::MessageType::Hello, name));
   const auto welcome = connection->Read(qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize);
   EXPECT_EQ(welcome.size(), qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize) << name;
@@ -150,8 +150,9 @@ std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string&
   return connection;
 }
 
-RawConnection::RawConnection(std::uint16_t port) {
+RawConnection::RawConnection(std::uint16_t port, int receiveBuffer) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ >= 0 && receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

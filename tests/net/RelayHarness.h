@@ -80,7 +80,9 @@ qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string&
 // A blocking TCP connection that speaks whatever bytes the test gives it.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port);
+  // A receiveBuffer other than 0 fixes the socket's receive buffer at about
+  // that many bytes instead of letting the system grow it.
+  explicit RawConnection(std::uint16_t port, int receiveBuffer = 0);
   ~RawConnection();
   bool IsOpen() const { return fd_ >= 0; }
   std::uint16_t LocalPort() const;
@@ -123,7 +125,7 @@ struct RawDelivery {
 RawDelivery ReadDelivery(RawConnection& connection);
 
 // A raw connection registered under name, its Welcome read.
-std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name);
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name, int receiveBuffer = 0);
 
 // The bytes that this machine's TCP socket from localPort to remotePort on
 // loopback has received and its program not yet read.

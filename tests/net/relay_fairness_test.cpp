@@ -42,37 +42,40 @@ TEST(RelayFairnessTest, PacketOverTheLargestDropsItsSenderAndItsReceiverGetsTheN
   EXPECT_EQ(bob.CountPackets("mallory"), 0u);
 }
 
-// The reader never reads until the end, so the relay holds the writer
-// back. Each write goes out only once the relay's side has taken all before
-// it, so that nothing waits in the writer's own socket and its hang-up
-// reaches the relay at once; and each is small beside the room the relay's
-// socket offers, so that it is taken whole even when the relay has just
-// begun to hold the writer back.
+// The reader, with a small receive buffer, reads nothing until the end, so
+// that the relay soon holds the writer back for good. Each write goes out
+// only once the relay's side has taken all before it, so that nothing waits
+// in the writer's own socket and its hang-up reaches the relay at once; and
+// each is small beside the room the relay's socket offers.
 TEST(RelayFairnessTest, NameOfASenderThatHangsUpIsFreeAtOnceAndWhatItSentStillArrives) {
   RelayProgram relay;
-  QnetClient reader;
-  ASSERT_EQ(reader.Connect(relay.Address(), "reader"), qnet::kConnected);
+  auto reader = Registered(relay.Port(), "reader", 4096);
   auto writer = Registered(relay.Port(), "writer");
   constexpr std::size_t kPacketBytes = 8 * 1024;
-  // Packets per write while the relay reads all it is sent.
-  constexpr int kPacketsPerWrite = 4;
-  // Whole packets left unread in the relay's socket: the relay reads a
-  // whole packet at once unless it holds its sender back.
-  constexpr std::size_t kHeldBackEvidence = 3 * kPacketBytes;
+  const auto packet = [](int number) {
+    return Encoded(MessageType::Data, "reader", NumberedPacket(number, kPacketBytes));
+  };
+  const std::size_t messageBytes = packet(0).size();
   const std::uint16_t writerPort = writer->LocalPort();
   int written = 0;
-  const auto giveUpAt = Clock::now() + std::chrono::seconds(30);
-  for (std::size_t unread = 0; unread < kHeldBackEvidence; unread = UnreadAt(relay.Port(), writerPort)) {
-    ASSERT_LT(Clock::now(), giveUpAt) << "the relay never held the writer back; " << written << " packets written";
-    std::vector<std::uint8_t> packets;
-    for (int i = 0; i < (unread == 0 ? kPacketsPerWrite : 1); ++i, ++written)
-      packets = Joined(std::move(packets), Encoded(MessageType::Data, "reader", NumberedPacket(written, kPacketBytes)));
-    writer->Write(packets);
+  // Held back for good: three packets in a row stay unread in the relay's
+  // socket, and so does all that came before them.
+  constexpr int kSteadyPackets = 3;
+  std::size_t unread = 0;
+  for (int steady = 0; steady < kSteadyPackets;) {
+    ASSERT_LT(written, 4096) << "the relay never held the writer back";
+    // A few at a time while the relay reads all that comes.
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < (unread == 0 ? 4 : 1); ++i) bytes = Joined(std::move(bytes), packet(written++));
+    writer->Write(bytes);
     const auto ackBy = Clock::now() + kPatience;
     while (writer->Unacknowledged() > 0) {
       ASSERT_LT(Clock::now(), ackBy) << "the relay took no more from the writer after " << written << " packets";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const std::size_t before = unread;
+    unread = UnreadAt(relay.Port(), writerPort);
+    steady = before > 0 && unread == before + messageBytes ? steady + 1 : 0;
   }
   writer.reset();
 
@@ -83,10 +86,16 @@ TEST(RelayFairnessTest, NameOfASenderThatHangsUpIsFreeAtOnceAndWhatItSentStillAr
     result = successor.Connect(relay.Address(), "writer");
   ASSERT_EQ(result, qnet::kConnected) << "the name was not free within a second of its holder's hang-up";
 
-  for (int i = 0; i < written; ++i)
-    ASSERT_TRUE(TakeNext(reader, "writer") == NumberedPacket(i, kPacketBytes)) << "packet " << i << " of " << written;
-  ExpectDelivered(successor, "writer", reader, "reader", Bytes("the name's new holder"));
-  EXPECT_EQ(reader.CountPackets("writer"), 0u);
+  for (int i = 0; i < written; ++i) {
+    const RawDelivery delivery = ReadDelivery(*reader);
+    ASSERT_EQ(delivery.source, "writer") << "packet " << i << " of " << written;
+    ASSERT_TRUE(delivery.complete && delivery.packet == NumberedPacket(i, kPacketBytes)) << "packet " << i;
+  }
+  const auto fromSuccessor = Bytes("the name's new holder");
+  ASSERT_TRUE(successor.Send("reader", fromSuccessor.data(), fromSuccessor.size()));
+  const RawDelivery last = ReadDelivery(*reader);
+  EXPECT_EQ(last.source, "writer");
+  EXPECT_EQ(last.packet, fromSuccessor);
 }
 
 // A piece of one byte every 200 ms keeps its sender from being silent;
