@@ -4,6 +4,12 @@
 // pieces the rest arrives in, as a socket may cut a stream anywhere. Every
 // header the reader completes must encode back to exactly the bytes it
 // took, and the pieces must not change what it reads.
+//
+// Then QClient's inbox on the same stream, as the relay's stream to a
+// client: fed whole, and in the pieces with each payload received in place
+// where the inbox offers it. It must take the same packets and requests
+// either way, and hold no more than its bound.
+#include "PacketInbox.h"
 #include "QnetWire.h"
 
 #include <algorithm>
@@ -74,6 +80,42 @@ Reading ReadInPieces(const uint8_t* stream, size_t size, size_t piece) {
   return reading;
 }
 
+// What a client made of the stream.
+struct Taken {
+  uint64_t arrivals = 0;
+  size_t charged = 0;
+  bool broken = false;
+  bool operator==(const Taken& other) const {
+    return arrivals == other.arrivals && charged == other.charged && broken == other.broken;
+  }
+};
+
+Taken TakeInPieces(const uint8_t* stream, size_t size, size_t piece, bool inPlace) {
+  // One packet of the largest size always fits an empty inbox.
+  constexpr size_t kBound = qnet::kMaxPacketSize + qnet::PacketInbox::kEntryOverhead;
+  qnet::PacketInbox inbox(kBound);
+  for (size_t at = 0; at < size && !inbox.Broken();) {
+    const size_t chunk = std::min(piece, size - at);
+    size_t room = 0;
+    uint8_t* place = inPlace ? inbox.PayloadSpace(room) : nullptr;
+    size_t used;
+    if (place != nullptr) {
+      used = std::min(room, chunk);
+      std::memcpy(place, stream + at, used);
+      inbox.PayloadReceived(used);
+    } else {
+      used = inbox.Feed(stream + at, chunk);
+      // Only a packet waiting for room, or a broken stream, stops it.
+      if (used < chunk && !inbox.Full() && !inbox.Broken()) std::abort();
+    }
+    if (inbox.Held() > kBound) std::abort();
+    at += used;
+    // A script that takes nothing while the inbox is full clears it.
+    if (inbox.Full()) inbox.Clear();
+  }
+  return Taken{inbox.Arrivals(), inbox.Charged(), inbox.Broken()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,5 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole.malformed != pieces.malformed || whole.headers.size() != pieces.headers.size()) std::abort();
   for (size_t i = 0; i < whole.headers.size(); ++i)
     if (!SameHeader(whole.headers[i], pieces.headers[i])) std::abort();
+
+  if (!(TakeInPieces(stream, streamSize, streamSize == 0 ? 1 : streamSize, false) ==
+        TakeInPieces(stream, streamSize, piece, true)))
+    std::abort();
   return 0;
 }

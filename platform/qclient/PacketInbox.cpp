@@ -14,8 +14,16 @@ bool PacketInbox::Fits(std::size_t charge) const {
 }
 
 std::size_t PacketInbox::ChargeFor(const MessageHeader& header) {
-  if (header.type == MessageType::Request) return header.name.size() + kEntryOverhead;
-  return header.payloadSize - kStatusSize + kEntryOverhead;
+  switch (header.type) {
+    case MessageType::Request:
+      return header.name.size() + kEntryOverhead;
+    case MessageType::Delivery:
+      return header.payloadSize + kEntryOverhead;
+    case MessageType::DataBegin:
+      return header.packetSize + kEntryOverhead;
+    default:
+      return 0;
+  }
 }
 
 bool PacketInbox::Full() const {
@@ -34,21 +42,13 @@ std::size_t PacketInbox::Feed(const std::uint8_t* data, std::size_t size) {
         if (header_.Status() != HeaderReader::State::Complete || !Begin()) return taken;
         break;
       case Phase::Payload: {
-        const std::size_t step = std::min(incoming_.size - received_, size - taken);
+        const std::size_t step = std::min(payloadLeft_, size - taken);
         if (step > 0) std::memcpy(incoming_.bytes.get() + received_, data + taken, step);
         PayloadReceived(step);
         taken += step;
         if (phase_ == Phase::Payload) return taken;
         break;
       }
-      case Phase::Status:
-        if (taken == size) return taken;
-        if (data[taken] > static_cast<std::uint8_t>(DeliveryStatus::Complete)) {
-          Fail();
-          break;
-        }
-        Finish(data[taken++] == static_cast<std::uint8_t>(DeliveryStatus::Complete));
-        break;
       case Phase::Welcome: {
         const std::size_t step = std::min(kWelcomePayloadSize - received_, size - taken);
         std::memcpy(welcome_ + received_, data + taken, step);
@@ -68,19 +68,14 @@ std::size_t PacketInbox::Feed(const std::uint8_t* data, std::size_t size) {
 
 bool PacketInbox::Begin() {
   const MessageHeader& header = header_.Header();
+  if (incoming_.bytes) return ContinuePieces(header);
   const bool named = IsValidName(header.name);
   switch (header.type) {
-    case MessageType::Delivery: {
-      if (!named || header.payloadSize < kStatusSize) break;
-      const std::size_t packetSize = header.payloadSize - kStatusSize;
+    case MessageType::Delivery:
+    case MessageType::DataBegin:
+      if (!named) break;
       if (!Fits(ChargeFor(header))) return false;
-      incoming_ = Acquire(packetSize);
-      if (!incoming_.bytes) break;
-      received_ = 0;
-      charged_ += ChargeFor(header);
-      phase_ = packetSize > 0 ? Phase::Payload : Phase::Status;
-      return true;
-    }
+      return BeginPacket(header, header.type == MessageType::Delivery ? header.payloadSize : header.packetSize);
     case MessageType::Request:
       if (!named || header.payloadSize != 0) break;
       if (!Fits(ChargeFor(header))) return false;
@@ -107,25 +102,68 @@ bool PacketInbox::Begin() {
   return false;
 }
 
+bool PacketInbox::BeginPacket(const MessageHeader& header, std::size_t size) {
+  incoming_ = Acquire(size);
+  if (!incoming_.bytes) {
+    Fail();
+    return false;
+  }
+  incomingFrom_ = header.name;
+  inPieces_ = header.type == MessageType::DataBegin;
+  received_ = 0;
+  payloadLeft_ = inPieces_ ? 0 : size;
+  charged_ += ChargeFor(header);
+  EndPayload();
+  return true;
+}
+
+bool PacketInbox::ContinuePieces(const MessageHeader& header) {
+  if (!inPieces_ || header.type != MessageType::DataPiece || !header.name.empty() ||
+      header.payloadSize > incoming_.size - received_) {
+    Fail();
+    return false;
+  }
+  // An empty piece: the sender gave the packet up, or it broke off.
+  if (header.payloadSize == 0) {
+    Finish(false);
+    return true;
+  }
+  payloadLeft_ = header.payloadSize;
+  phase_ = Phase::Payload;
+  return true;
+}
+
 std::uint8_t* PacketInbox::PayloadSpace(std::size_t& room) {
-  room = phase_ == Phase::Payload && !broken_ ? incoming_.size - received_ : 0;
+  room = phase_ == Phase::Payload && !broken_ ? payloadLeft_ : 0;
   return room > 0 ? incoming_.bytes.get() + received_ : nullptr;
 }
 
 void PacketInbox::PayloadReceived(std::size_t size) {
   received_ += size;
-  if (received_ == incoming_.size) phase_ = Phase::Status;
+  payloadLeft_ -= size;
+  if (payloadLeft_ == 0) EndPayload();
+}
+
+void PacketInbox::EndPayload() {
+  if (received_ == incoming_.size) {
+    Finish(true);
+    return;
+  }
+  // The next piece, or the rest of the payload.
+  phase_ = payloadLeft_ > 0 ? Phase::Payload : Phase::Header;
+  if (phase_ == Phase::Header) header_.Restart();
 }
 
 void PacketInbox::Finish(bool complete) {
   if (complete) {
-    packets_[header_.Header().name].push_back(std::move(incoming_));
+    packets_[incomingFrom_].push_back(std::move(incoming_));
     ++arrivals_;
   } else {
-    charged_ -= incoming_.size + kEntryOverhead;  // the relay had to cut it short
+    charged_ -= incoming_.size + kEntryOverhead;  // given up on the way
     Release(std::move(incoming_));
   }
   incoming_ = Packet{};
+  inPieces_ = false;
   phase_ = Phase::Header;
   header_.Restart();
 }
@@ -162,7 +200,7 @@ void PacketInbox::Clear() {
   spareBytes_ = 0;
   packets_.clear();
   requests_.clear();
-  charged_ = phase_ == Phase::Payload || phase_ == Phase::Status ? incoming_.size + kEntryOverhead : 0;
+  charged_ = incoming_.bytes ? incoming_.size + kEntryOverhead : 0;
 }
 
 PacketInbox::Packet PacketInbox::Acquire(std::size_t size) {

@@ -38,8 +38,9 @@ class PacketInbox {
   // stream is broken (Broken).
   std::size_t Feed(const std::uint8_t* data, std::size_t size);
   // Where the payload being received goes next, and how much of it is
-  // missing (0 when no payload is under way), so that a reader can receive
-  // it in place; PayloadReceived then counts what it put there.
+  // missing (0 when no payload is under way; for a packet in pieces, the
+  // rest of the piece), so that a reader can receive it in place;
+  // PayloadReceived then counts what it put there.
   std::uint8_t* PayloadSpace(std::size_t& room);
   void PayloadReceived(std::size_t size);
 
@@ -71,13 +72,20 @@ class PacketInbox {
     std::size_t size = 0;
     std::size_t capacity = 0;
   };
-  enum class Phase { Header, Payload, Status, Welcome };
+  enum class Phase { Header, Payload, Welcome };
 
   // Acts on a complete header; false while its packet must wait for room.
   bool Begin();
+  // Starts on a packet of size bytes from source, after its charge fits.
+  bool BeginPacket(const MessageHeader& header, std::size_t size);
+  // Acts on the header of the next piece of the packet under way.
+  bool ContinuePieces(const MessageHeader& header);
   bool Fits(std::size_t charge) const;
-  // What a Delivery's packet or a Request costs while it waits.
+  // What a packet or a Request costs while it waits; nothing for a piece,
+  // whose packet is charged already.
   static std::size_t ChargeFor(const MessageHeader& header);
+  // Ends the payload or piece received; the packet once it is all there.
+  void EndPayload();
   void Finish(bool complete);
   // A buffer for a packet of size bytes: a spare one when one suits,
   // since fresh memory for every frame costs more than copying it.
@@ -92,10 +100,13 @@ class PacketInbox {
   std::size_t charged_ = 0;
   HeaderReader header_;
   Phase phase_ = Phase::Header;
-  Packet incoming_;                // the packet under way
+  Packet incoming_;                // the packet under way: bytes set from its header to its end
+  std::string incomingFrom_;
+  bool inPieces_ = false;          // the packet under way comes in DataPieces
+  std::size_t payloadLeft_ = 0;    // of the message whose payload is being received
   std::vector<Packet> spares_;     // buffers of packets taken, for reuse
   std::size_t spareBytes_ = 0;
-  std::size_t received_ = 0;       // of its payload, or of the welcome
+  std::size_t received_ = 0;       // of the packet under way, or of the welcome
   std::uint8_t welcome_[kWelcomePayloadSize] = {};
   std::map<std::string, std::deque<Packet>> packets_;
   std::deque<std::string> requests_;

@@ -225,8 +225,8 @@ bool QnetClient::Pump() {
       if (stagedBegin_ < stagedEnd_) return true;  // the rest waits for room
     }
     if (inbox_.Full()) return true;
-    // A large payload is received in place, and what follows it (its
-    // status byte, the next messages) into the staging buffer by the same
+    // A large payload is received in place, and what follows it (the next
+    // piece's header, the next messages) into the staging buffer by the same
     // call; everything else goes through the staging buffer, many small
     // messages per call.
     std::size_t room = 0;
@@ -243,9 +243,9 @@ bool QnetClient::Pump() {
     }
     if (got < 0 && errno == EINTR) continue;
     if (got == 0 || !WouldBlock()) return false;
-    // Waits wake when the rest of a large payload is there, not for every
-    // piece of it.
-    SetLowWater(room + kStatusSize);
+    // Waits wake when the rest of a large payload (or piece) is there, not
+    // for every part of it; the relay announces only bytes it holds.
+    SetLowWater(std::max<std::size_t>(room, 1));
     return true;
   }
 }

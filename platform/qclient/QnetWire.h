@@ -7,22 +7,36 @@
 // check a header before they take anything after it, so a peer that sends
 // garbage costs a bounded amount of memory.
 //
-// The relay forwards a packet while it is still arriving. So that a sender
-// that vanishes half-way cannot hand its receiver a broken packet, a
-// Delivery carries one status byte after the packet: Complete, or Aborted
-// for a packet that the relay had to finish with filler.
-//
-// A packet goes to the relay either whole, as one Data message, or in
-// pieces: a DataBegin, whose header ends with the uint32 size of the packet
+// A packet travels either whole, as one message (Data towards the relay,
+// Delivery from it), or in pieces: a DataBegin, whose header ends with the
+// uint32 size of the packet
 //   uint8 type | uint8 name length | name bytes | uint32 packet size
 // followed by DataPiece messages (no name; the payload is the next bytes of
 // the packet) until the pieces add up to that size. Nothing else may come
-// between them. An empty DataPiece gives the packet up where it stands: the
-// relay finishes it with filler and marks it Aborted, and the stream carries
-// on with the next message. So a sender whose send is cut short (by a stop,
-// while the relay holds it back) owes the stream at most the rest of one
-// piece, not the rest of its packet; the receiver's side of the framing
-// is the same for both forms.
+// between them. An empty DataPiece gives the packet up where it stands, and
+// the stream carries on with the next message. The pieces take the same
+// form in both directions.
+//
+// A client sends a large packet in pieces, so that a send cut short (by a
+// stop, while the relay holds it back) owes the stream at most the rest of
+// one piece, not the rest of its packet.
+//
+// The relay passes a packet on while it arrives, never held whole. It
+// delivers whole only a packet that it holds whole; any other goes out in
+// pieces, each piece announcing only bytes that have reached the relay
+// already. A packet whose sender gives it up, vanishes or stalls half-way
+// therefore ends, at its receiver, with the empty piece right after the
+// bytes that did arrive: the receiver is never sent bytes that nobody sent,
+// and drops the broken packet.
+//
+// A name belongs to one connection at a time. The relay's table of names
+// holds only connections that are still open: one whose client hangs up
+// leaves the table at once, and a new client may take the name. What the
+// old connection sent is still read to its end and delivered under the
+// name; the relay tells the two apart by their connections, never by the
+// name. A receiver sees the packets of each connection in the order they
+// were sent; between the old holder's last packets and the new holder's
+// first ones the relay keeps no order.
 #ifndef OLVEN_QCLIENT_QNETWIRE_H
 #define OLVEN_QCLIENT_QNETWIRE_H
 
@@ -41,9 +55,8 @@ constexpr std::size_t kFixedHeaderSize = kLengthFieldSize + 2;
 // The packet size at the end of a DataBegin header.
 constexpr std::size_t kPacketSizeFieldSize = 4;
 constexpr std::size_t kMaxHeaderSize = kFixedHeaderSize + kMaxNameLength + kPacketSizeFieldSize;
-constexpr std::size_t kStatusSize = 1;
-// The largest payload of any message: a Delivery of the largest packet.
-constexpr std::size_t kMaxPayloadSize = kMaxPacketSize + kStatusSize;
+// The largest payload of any message: a packet sent whole.
+constexpr std::size_t kMaxPayloadSize = kMaxPacketSize;
 // The payload of Welcome: the keep-alive time in milliseconds.
 constexpr std::size_t kWelcomePayloadSize = 4;
 
@@ -53,13 +66,11 @@ enum class MessageType : std::uint8_t {
   Refused = 3,    // relay -> client: name invalid or taken, or the relay is full
   Data = 4,       // client -> relay: name = destination, payload = the packet
   Request = 5,    // a request for data, to (client -> relay) or from a peer; no payload
-  Delivery = 6,   // relay -> client: name = source, payload = the packet + status byte
+  Delivery = 6,   // relay -> client: name = source, payload = the packet
   KeepAlive = 7,  // client -> relay: no name, no payload; proves the client is alive
-  DataBegin = 8,  // client -> relay: name = destination, packet size in the header; no payload
-  DataPiece = 9,  // client -> relay: no name, payload = the next bytes of the packet begun
+  DataBegin = 8,  // either way: name = destination or source, packet size in the header; no payload
+  DataPiece = 9,  // either way: no name, payload = the next bytes of the packet begun
 };
-
-enum class DeliveryStatus : std::uint8_t { Aborted = 0, Complete = 1 };
 
 // A name is 1 to kMaxNameLength bytes without NUL.
 bool IsValidName(std::string_view name);
@@ -95,6 +106,8 @@ class HeaderReader {
   // How many more bytes the header needs at least.
   std::size_t Wanted() const;
   State Status() const { return state_; }
+  // Some bytes of the header have been taken.
+  bool Started() const { return have_ > 0; }
   // Valid while Status() is Complete.
   const MessageHeader& Header() const { return header_; }
   // After Complete: start on the next header. Malformed stays for good: the

@@ -13,8 +13,9 @@ extern const char* const kRelayUsage;
 
 enum class OptionsResult { Run, ShowHelp, Invalid };
 
-// Reads --port N and --bind ADDRESS (also as --port=N, --bind=ADDRESS)
-// into config; error names the offending argument when Invalid.
+// Reads --port N, --bind ADDRESS and --keep-alive SECONDS (also as
+// --port=N and so on) into config; error names the offending argument when
+// Invalid.
 OptionsResult ParseRelayOptions(const std::vector<std::string>& args, RelayConfig& config,
                                 std::string& error);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -33,9 +35,17 @@ constexpr std::chrono::microseconds kShortestWatch(25);
 constexpr std::chrono::microseconds kLongestWatch(400);
 
 // Where the payload of a packet for nobody goes, and what pays the rest of
-// a packet whose sender vanished.
+// a piece whose sender vanished after it had arrived.
 std::uint8_t gDiscarded[64 * 1024];
 const std::uint8_t gFiller[64 * 1024] = {};
+
+// The header of a piece to a receiver: the bytes announced are bytes the
+// relay holds, so that a packet given up leaves its receiver nothing that
+// was never sent.
+struct PieceHeader {
+  explicit PieceHeader(std::size_t size) { EncodeHeader(bytes, MessageType::DataPiece, "", size); }
+  std::uint8_t bytes[kFixedHeaderSize];
+};
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
@@ -197,13 +207,15 @@ void RelayServer::TurnAway(int& fd) {
 }
 
 void RelayServer::Receive(Client& client) {
+  // While the relay holds a client back, its silence is the relay's doing,
+  // and the time its message takes too.
+  if (client.heldBack) client.messageDeadline += std::chrono::steady_clock::now() - client.heldBackSince;
   client.heldBack = false;
   std::size_t budget = kReadBudgetPerRound;
   while (!client.dropped &&
          (client.inPayload ? ReceivePayload(client, budget) : ReceiveHeader(client, budget))) {
   }
-  // While the relay holds a client back, its silence is the relay's doing.
-  if (client.heldBack) client.lastHeard = std::chrono::steady_clock::now();
+  if (client.heldBack) client.lastHeard = client.heldBackSince = std::chrono::steady_clock::now();
   // Within a payload, wake for the rest of it (or as much as a pipe takes)
   // rather than for every piece of it; all of that is still to come.
   // Between the pieces of a packet sent in pieces the next header may be
@@ -224,6 +236,9 @@ bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
       client.inboxBegin = 0;
       client.inboxEnd = got;
     }
+    // A message is timed from its first byte.
+    if (!client.inPayload && !client.header.Started())
+      client.messageDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.keepAliveMs);
     client.inboxBegin += client.header.Feed(client.inbox + client.inboxBegin, client.inboxEnd - client.inboxBegin);
     if (client.header.Status() == HeaderReader::State::Malformed) {
       Drop(client);
@@ -265,6 +280,7 @@ void RelayServer::Route(Client& client) {
       client.kind = header.type == MessageType::Request ? MessageType::Request : MessageType::Data;
       client.inPieces = header.type == MessageType::DataBegin;
       client.pieceLeft = 0;
+      client.announcedLeft = 0;
       client.payloadLeft = client.inPieces ? header.packetSize : header.payloadSize;
       client.headerForwarded = false;
       client.inPayload = true;
@@ -296,9 +312,10 @@ void RelayServer::Register(Client& client, const std::string& name) {
     return;
   }
   client.name = name;
-  byName_[name] = &client;
-  // One that has left already is read to its end but greeted no more.
+  // One that has left already is read to its end under its name, but holds
+  // the name no more and is greeted no more.
   if (client.hungUp) return;
+  byName_[name] = &client;
   std::uint8_t welcome[kFixedHeaderSize + kWelcomePayloadSize];
   EncodeHeader(welcome, MessageType::Welcome, "", kWelcomePayloadSize);
   WriteLittleEndian32(welcome + kFixedHeaderSize, static_cast<std::uint32_t>(config_.keepAliveMs));
@@ -312,10 +329,11 @@ bool RelayServer::StreamBusy(const Client& target, const Client& sender) const {
 
 bool RelayServer::OpenRoute(Client& client) {
   Client& target = *client.target;
-  const bool data = client.kind == MessageType::Data;
+  // A packet not held whole goes in pieces.
   std::uint8_t header[kMaxHeaderSize];
-  const std::size_t size = EncodeHeader(header, data ? MessageType::Delivery : MessageType::Request, client.name,
-                                        data ? client.payloadLeft + kStatusSize : 0);
+  const std::size_t size = client.kind == MessageType::Data
+                               ? EncodeDataBegin(header, client.name, client.payloadLeft)
+                               : EncodeHeader(header, MessageType::Request, client.name, 0);
   if (StreamBusy(target, client) || !target.output.AppendWhole(header, size)) return false;
   target.feeder = &client;
   client.headerForwarded = true;
@@ -328,12 +346,9 @@ bool RelayServer::ForwardWhole(Client& client) {
   if (client.kind != MessageType::Data || client.inPieces || held < client.payloadLeft || StreamBusy(target, client))
     return false;
   std::uint8_t header[kMaxHeaderSize];
-  const std::size_t headerSize =
-      EncodeHeader(header, MessageType::Delivery, client.name, client.payloadLeft + kStatusSize);
-  std::uint8_t status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
-  const iovec parts[3] = {
-      {header, headerSize}, {client.inbox + client.inboxBegin, client.payloadLeft}, {&status, kStatusSize}};
-  if (!target.output.SendWhole(target.fd, parts, 3)) return false;
+  const std::size_t headerSize = EncodeHeader(header, MessageType::Delivery, client.name, client.payloadLeft);
+  const iovec parts[2] = {{header, headerSize}, {client.inbox + client.inboxBegin, client.payloadLeft}};
+  if (!target.output.SendWhole(target.fd, parts, 2)) return false;
   client.inboxBegin += client.payloadLeft;
   client.payloadLeft = 0;
   client.target = nullptr;
@@ -353,63 +368,85 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
     }
   }
   if (client.payloadLeft == 0) {
-    if (!FinishMessage(client)) {
-      client.heldBack = true;
-      return false;
-    }
+    FinishMessage(client);
     return true;
   }
   if (client.inPieces && client.pieceLeft == 0) return ReceiveHeader(client, budget);
   const std::size_t readable = client.inPieces ? client.pieceLeft : client.payloadLeft;
-  if (target == nullptr) {
-    const std::size_t got = ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, readable), budget);
-    client.payloadLeft -= got;
-    if (client.inPieces) client.pieceLeft -= got;
-    return got > 0;
-  }
-  // Bytes already read with the header go first; the rest passes from
-  // socket to socket through the target's pipe.
-  std::size_t moved = 0;
-  const std::size_t held = client.inboxEnd - client.inboxBegin;
-  if (held > 0) {
-    moved = target->output.AppendSome(client.inbox + client.inboxBegin, std::min(held, readable));
-    client.inboxBegin += moved;
-    if (moved == 0) client.heldBack = true;
-  } else if (budget > 0) {
-    switch (target->output.MoveFrom(client.fd, std::min(budget, readable), moved)) {
-      case PipeQueue::Transfer::Moved:
-        budget -= moved;
-        client.lastHeard = std::chrono::steady_clock::now();
-        break;
-      case PipeQueue::Transfer::NoRoom:
-        client.heldBack = true;
-        break;
-      case PipeQueue::Transfer::SourceEmpty:
-        break;
-      case PipeQueue::Transfer::SourceEnded:
-      case PipeQueue::Transfer::Failed:
-        Drop(client);
-        break;
-    }
-  }
+  const std::size_t moved = target == nullptr
+                                ? ReadInto(client, gDiscarded, std::min(sizeof gDiscarded, readable), budget)
+                                : PassOn(client, *target, readable, budget);
   if (moved == 0) return false;
   client.payloadLeft -= moved;
   if (client.inPieces) client.pieceLeft -= moved;
-  // The last piece waits for the status byte, so that the receiver gets
-  // both in one go instead of waking once more for one byte.
-  if (client.payloadLeft > 0) Flush(*target);
+  // The end of the packet is flushed as it is finished.
+  if (target != nullptr && client.payloadLeft > 0) Flush(*target);
   return true;
 }
 
-bool RelayServer::FinishMessage(Client& client) {
-  if (Client* target = client.target) {
-    if (client.kind == MessageType::Data) {
-      const auto status = static_cast<std::uint8_t>(DeliveryStatus::Complete);
-      if (!target->output.AppendWhole(&status, kStatusSize)) {
-        Flush(*target);
-        return false;
+std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget) {
+  if (client.announcedLeft == 0) {
+    // Bytes already read with the header go first, announced together
+    // with them in one write.
+    const std::size_t held = client.inboxEnd - client.inboxBegin;
+    if (held > 0) {
+      const std::size_t size = std::min({held, readable, std::size_t{PIPE_BUF} - kFixedHeaderSize});
+      PieceHeader header(size);
+      const iovec parts[2] = {{header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, size}};
+      if (!target.output.AppendWhole(parts, 2)) {
+        client.heldBack = true;
+        return 0;
       }
+      client.inboxBegin += size;
+      return size;
     }
+    if (budget == 0) return 0;
+    const std::size_t size = std::min({Arrived(client), readable, budget, PipeQueue::kWantedCapacity});
+    if (size == 0) return 0;
+    PieceHeader header(size);
+    if (!target.output.AppendWhole(header.bytes, kFixedHeaderSize)) {
+      client.heldBack = true;
+      return 0;
+    }
+    client.announcedLeft = size;
+  }
+  // The rest passes from socket to socket through the target's pipe.
+  std::size_t moved = 0;
+  if (budget == 0) return 0;
+  switch (target.output.MoveFrom(client.fd, std::min(budget, client.announcedLeft), moved)) {
+    case PipeQueue::Transfer::Moved:
+      budget -= moved;
+      client.announcedLeft -= moved;
+      client.lastHeard = std::chrono::steady_clock::now();
+      break;
+    case PipeQueue::Transfer::NoRoom:
+      client.heldBack = true;
+      break;
+    case PipeQueue::Transfer::SourceEmpty:
+      break;
+    case PipeQueue::Transfer::SourceEnded:
+    case PipeQueue::Transfer::Failed:
+      Drop(client);
+      break;
+  }
+  return moved;
+}
+
+std::size_t RelayServer::Arrived(Client& client) {
+  int waiting = 0;
+  if (::ioctl(client.fd, FIONREAD, &waiting) == 0 && waiting > 0) return static_cast<std::size_t>(waiting);
+  // Nothing there: either for now, or for good.
+  std::uint8_t byte;
+  ssize_t got;
+  do {
+    got = ::recv(client.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0 || (got < 0 && !WouldBlock())) Drop(client);
+  return 0;
+}
+
+void RelayServer::FinishMessage(Client& client) {
+  if (Client* target = client.target) {
     target->feeder = nullptr;
     Flush(*target);
   }
@@ -417,7 +454,6 @@ bool RelayServer::FinishMessage(Client& client) {
   client.inPayload = false;
   client.inPieces = false;
   client.header.Restart();
-  return true;
 }
 
 void RelayServer::AbortPacket(Client& client) {
@@ -426,12 +462,13 @@ void RelayServer::AbortPacket(Client& client) {
     target->feeder = nullptr;
     // The receiver's stream stays in step, and the packet is not used.
     if (client.kind == MessageType::Data) {
-      target->fillerOwed = client.payloadLeft;
+      target->fillerOwed = client.announcedLeft;
       target->abortOwed = true;
       PayFiller(*target);
     }
   }
   client.target = nullptr;
+  client.announcedLeft = 0;
   client.inPayload = false;
   client.inPieces = false;
 }
@@ -476,8 +513,8 @@ void RelayServer::PayFiller(Client& target) {
     if (step == 0) return;
     target.fillerOwed -= step;
   }
-  const auto status = static_cast<std::uint8_t>(DeliveryStatus::Aborted);
-  if (target.abortOwed && target.output.AppendWhole(&status, kStatusSize)) target.abortOwed = false;
+  const PieceHeader givenUp(0);
+  if (target.abortOwed && target.output.AppendWhole(givenUp.bytes, kFixedHeaderSize)) target.abortOwed = false;
 }
 
 void RelayServer::Flush(Client& client) {
@@ -492,12 +529,21 @@ void RelayServer::Flush(Client& client) {
 void RelayServer::HangUp(Client& client) {
   if (client.hungUp) return;
   client.hungUp = true;
+  ReleaseName(client);
   StopOutput(client);
 }
 
+void RelayServer::ReleaseName(Client& client) {
+  const auto named = byName_.find(client.name);
+  if (named != byName_.end() && named->second == &client) byName_.erase(named);
+}
+
 void RelayServer::StopOutput(Client& client) {
-  for (Client& other : clients_)
-    if (other.target == &client) other.target = nullptr;
+  for (Client& other : clients_) {
+    if (other.target != &client) continue;
+    other.target = nullptr;
+    other.announcedLeft = 0;  // those bytes are read on for nobody
+  }
   client.feeder = nullptr;
   client.fillerOwed = 0;
   client.abortOwed = false;
@@ -508,8 +554,7 @@ void RelayServer::Drop(Client& client) {
   if (client.dropped) return;
   client.dropped = true;
   CloseSocket(client.fd);
-  const auto named = byName_.find(client.name);
-  if (named != byName_.end() && named->second == &client) byName_.erase(named);
+  ReleaseName(client);
   // A packet it was passing on is cut short here.
   AbortPacket(client);
   StopOutput(client);
@@ -521,9 +566,12 @@ void RelayServer::Expire() {
   const auto keepAliveLimit = std::chrono::milliseconds(config_.keepAliveMs);
   for (Client& client : clients_) {
     if (client.dropped || client.heldBack) continue;
-    const bool silent = client.name.empty() ? now - client.acceptedAt > helloLimit
-                                            : now - client.lastHeard > keepAliveLimit;
-    if (silent) Drop(client);
+    // A client that sends a message ever so slowly speaks up all the time,
+    // yet holds the receiver's stream for as long as the message lasts.
+    const bool late = client.name.empty() ? now - client.acceptedAt > helloLimit
+                                          : now - client.lastHeard > keepAliveLimit ||
+                                                (client.inPayload && now > client.messageDeadline);
+    if (late) Drop(client);
   }
 }
 

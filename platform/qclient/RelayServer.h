@@ -5,11 +5,12 @@
 // A packet is passed on while it arrives, never held whole. When the bytes
 // waiting for a receiver reach its share, the relay stops reading from the
 // sender until they drain, so the sender waits as it would on a socket;
-// nothing is dropped. A sender that hangs up is still read to its end, at
-// its receivers' pace, and everything it sent is passed on; only a packet
-// that its stream breaks off in the middle reaches the receiver marked
-// aborted. A client that breaks the framing, goes silent past the
-// keep-alive time, or never says Hello is let go alone; the others carry on.
+// nothing is dropped. A sender that hangs up gives its name up at once but
+// is still read to its end, at its receivers' pace, and everything it sent
+// is passed on; only a packet that its stream breaks off in the middle
+// reaches the receiver given up. A client that breaks the framing, goes
+// silent past the keep-alive time, takes longer than that for one packet,
+// or never says Hello is let go alone; the others carry on.
 #ifndef OLVEN_QCLIENT_RELAYSERVER_H
 #define OLVEN_QCLIENT_RELAYSERVER_H
 
@@ -34,7 +35,10 @@ struct RelayConfig {
   // A connection that has not said Hello by then is let go.
   int helloTimeoutMs = 10000;
   // A client from which nothing arrives for this long is let go. QClient
-  // learns it in the Welcome and speaks up well within it.
+  // learns it in the Welcome and speaks up well within it. A packet must
+  // also be sent whole within it from its first byte, not counting the time
+  // the relay holds its sender back: while one passes to a receiver, the
+  // others' packets to that receiver wait for it.
   int keepAliveMs = 60000;
 };
 
@@ -70,7 +74,13 @@ class RelayServer {
     std::size_t payloadLeft = 0;
     bool inPieces = false;      // the payload comes in DataPiece messages
     std::size_t pieceLeft = 0;  // of the piece being read
+    // Of the piece announced to the target: bytes that have reached the
+    // relay's socket and are still to be passed on.
+    std::size_t announcedLeft = 0;
+    // The message being read must have arrived whole by then.
+    std::chrono::steady_clock::time_point messageDeadline;
     bool heldBack = false;      // waits for room at its target
+    std::chrono::steady_clock::time_point heldBackSince;
     // Its peer has closed the connection (or it takes no more bytes): it is
     // read to its end, and sent nothing more, since bytes for a closed
     // connection are answered with a reset that would cut its stream short.
@@ -81,7 +91,10 @@ class RelayServer {
     // end).
     PipeQueue output;
     Client* feeder = nullptr;
-    std::size_t fillerOwed = 0;  // of a message whose sender vanished
+    // A packet whose sender vanished in the middle of a piece announced
+    // here owes the rest of that piece, and then the empty piece that ends
+    // the packet.
+    std::size_t fillerOwed = 0;
     bool abortOwed = false;
     std::chrono::steady_clock::time_point acceptedAt;
     std::chrono::steady_clock::time_point lastHeard;
@@ -101,24 +114,31 @@ class RelayServer {
   // Acts on the header of the next piece of a packet sent in pieces.
   void ContinuePieces(Client& client);
   bool OpenRoute(Client& client);
-  // Passes on a small packet that has arrived whole with one write, header,
-  // packet and status byte together; false when it must go the usual way.
+  // Passes on a small packet that has arrived whole with one write, header
+  // and packet together; false when it must go the usual way.
   bool ForwardWhole(Client& client);
-  // Ends the message being read; false while its status byte finds no room.
-  bool FinishMessage(Client& client);
+  // Passes on at most readable bytes of the payload to target, each piece
+  // announced only once its bytes have reached the relay; the byte count.
+  std::size_t PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget);
+  // The bytes waiting in the client's socket; 0 also when its stream ended
+  // (the client is dropped then).
+  std::size_t Arrived(Client& client);
+  void FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
   // Reads into buffer from the inbox first, then from the socket; the byte
   // count, 0 when nothing is there now or the budget is spent (the client
   // is dropped when its stream ended).
   std::size_t ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
   std::size_t ReadSocket(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget);
-  // Ends the packet being read before its end: its receiver gets the rest
-  // as filler and the packet marked aborted.
+  // Ends the packet being read before its end: its receiver gets the empty
+  // piece that gives it up.
   void AbortPacket(Client& client);
   void PayFiller(Client& target);
   void SetLowWater(Client& client, std::size_t bytes);
   void Flush(Client& client);
   void HangUp(Client& client);
+  // Frees the client's name for others; it keeps it for what it still sends.
+  void ReleaseName(Client& client);
   // Closes what the client is sent; what others were sending it goes
   // nowhere from now on.
   void StopOutput(Client& client);

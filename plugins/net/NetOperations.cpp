@@ -78,7 +78,7 @@ void Poll(const Operation& operation) {
   if (net.connected && net.qclient.PollNetwork != nullptr) PollFor(operation, net.qclient, kRegularPollMs);
 }
 
-// The status of the operation: kFrameTooLargeToSend or 0.
+// The status of the operation: kFrameNotSent or 0.
 int SendFrame(const Operation& operation, void* widthArg, void* heightArg, void* cells, void* peer) {
   const NetState& net = Net();
   const QClientBinding& q = net.qclient;
@@ -86,7 +86,9 @@ int SendFrame(const Operation& operation, void* widthArg, void* heightArg, void*
   PollFor(operation, q, kRegularPollMs);
   FrameShape shape;
   const ShapeCheck check = ShapeFromArguments(widthArg, heightArg, QCLIENT_MAX_PACKET_SIZE, shape);
-  if (check == ShapeCheck::kTooLarge) return kFrameTooLargeToSend;
+  // A script learns that its frame went nowhere, whether too large or of
+  // no usable size.
+  if (check == ShapeCheck::kTooLarge || check == ShapeCheck::kUnusable) return kFrameNotSent;
   if (check != ShapeCheck::kFits || (shape.cells > 0 && cells == nullptr)) return 0;
   // A stop during the poll ends the operation before its send begins.
   if (operation.Stopped()) return 0;

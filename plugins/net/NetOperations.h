@@ -12,13 +12,13 @@ enum NetOp : int {
   NetNone = 6,
 };
 
-// The status of a NetSendFrame whose frame is larger than the largest
-// packet that travels (QCLIENT_MAX_PACKET_SIZE with its header): it is not
-// sent.
-constexpr int kFrameTooLargeToSend = 1;
+// The status of a NetSendFrame whose frame is not sent because of its
+// size: larger than the largest packet that travels
+// (QCLIENT_MAX_PACKET_SIZE with its header), negative or not a number.
+constexpr int kFrameNotSent = 1;
 
 // Performs one operation; -1 (and nothing done) for a code outside 0 to 6.
-// Codes 0 to 6 give 0 whatever they did, but for kFrameTooLargeToSend.
+// Codes 0 to 6 give 0 whatever they did, but for kFrameNotSent.
 int DoNetOperation(int code, void* argument1, void* argument2, void* argument3, void* argument4);
 
 // The stop entry points, from any thread: the waits of the operation in

@@ -15,7 +15,7 @@ ShapeCheck DimensionFromFloat(float value, std::int32_t& out) {
 }
 
 ShapeCheck DimensionAt(const void* argument, std::int32_t& out) {
-  if (argument == nullptr) return ShapeCheck::kUnusable;
+  if (argument == nullptr) return ShapeCheck::kMissing;
   float value;
   std::memcpy(&value, argument, sizeof value);
   return DimensionFromFloat(value, out);
@@ -38,6 +38,7 @@ ShapeCheck ShapeFromArguments(const void* widthArg, const void* heightArg, std::
                               FrameShape& shape) {
   const ShapeCheck width = DimensionAt(widthArg, shape.width);
   const ShapeCheck height = DimensionAt(heightArg, shape.height);
+  if (width == ShapeCheck::kMissing || height == ShapeCheck::kMissing) return ShapeCheck::kMissing;
   if (width == ShapeCheck::kUnusable || height == ShapeCheck::kUnusable) return ShapeCheck::kUnusable;
   if (width == ShapeCheck::kTooLarge || height == ShapeCheck::kTooLarge) return ShapeCheck::kTooLarge;
   if (maxPacketSize < kFrameHeaderSize) return ShapeCheck::kTooLarge;

@@ -21,7 +21,8 @@ struct FrameShape {
 
 enum class ShapeCheck {
   kFits,
-  kUnusable,  // a dimension missing, not a number or negative
+  kMissing,   // a dimension's argument missing
+  kUnusable,  // a dimension not a number or negative
   kTooLarge,  // a dimension beyond int32, or a packet beyond the largest one
 };
 

@@ -8,11 +8,25 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
+#include <algorithm>
 #include <fstream>
+#include <linux/sockios.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-RelayProgram::RelayProgram() : process_({OLVEN_BIN_DIR "/qnet-relay", "--port", "0"}) {
+namespace {
+
+std::vector<std::string> RelayCommand(const std::vector<std::string>& options) {
+  std::vector<std::string> command{OLVEN_BIN_DIR "/qnet-relay", "--port", "0"};
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+
+}  // namespace
+
+RelayProgram::RelayProgram(const std::vector<std::string>& options) : process_(RelayCommand(options)) {
   unsigned port = 0;
   EXPECT_EQ(std::sscanf(process_.ReadLine().c_str(), "listening on 127.0.0.1:%u", &port), 1);
   port_ = static_cast<std::uint16_t>(port);
@@ -67,6 +81,11 @@ bool AwaitStall(const std::atomic<int>& sends, std::chrono::milliseconds quiet) 
   });
 }
 
+std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string& address, const std::string& name) {
   qnet::ConnectResult result = qnet::kNotAccepted;
   for (int attempt = 0; attempt < 50 && result != qnet::kConnected; ++attempt) {
@@ -90,8 +109,54 @@ std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::
   return out;
 }
 
-std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name) {
-  auto connection = std::make_unique<RawConnection>(port);
+std::vector<std::uint8_t> EncodedHeader(qnet::MessageType type, const std::string& name, std::size_t payloadSize) {
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeHeader(out.data(), type, name, payloadSize));
+  return out;
+}
+
+RawDelivery ReadDelivery(RawConnection& connection) {
+  using qnet::MessageType;
+  RawDelivery delivery;
+  const auto readHeader = [&](std::size_t& payloadSize, std::string& name) {
+    const auto header = connection.Read(qnet::kFixedHeaderSize);
+    if (header.size() < qnet::kFixedHeaderSize) return -1;
+    const auto nameBytes = connection.Read(header[5]);
+    name.assign(nameBytes.begin(), nameBytes.end());
+    payloadSize = qnet::ReadLittleEndian32(header.data()) - 2 - header[5];
+    return static_cast<int>(header[4]);
+  };
+  std::size_t payloadSize = 0;
+  std::string source;
+  const int type = readHeader(payloadSize, source);
+  if (type == static_cast<int>(MessageType::Delivery)) {
+    delivery.packet = connection.Read(payloadSize);
+    delivery.complete = delivery.packet.size() == payloadSize;
+    if (delivery.complete) delivery.source = source;
+    return delivery;
+  }
+  if (type != static_cast<int>(MessageType::DataBegin) || payloadSize != qnet::kPacketSizeFieldSize) return delivery;
+  const auto sizeField = connection.Read(qnet::kPacketSizeFieldSize);
+  if (sizeField.size() != qnet::kPacketSizeFieldSize) return delivery;
+  const std::size_t packetSize = qnet::ReadLittleEndian32(sizeField.data());
+  while (delivery.packet.size() < packetSize) {
+    std::string none;
+    if (readHeader(payloadSize, none) != static_cast<int>(MessageType::DataPiece) || !none.empty()) return delivery;
+    if (payloadSize == 0) {
+      delivery.source = source;  // given up
+      return delivery;
+    }
+    const auto piece = connection.Read(payloadSize);
+    if (piece.size() != payloadSize) return delivery;
+    delivery.packet.insert(delivery.packet.end(), piece.begin(), piece.end());
+  }
+  delivery.source = source;
+  delivery.complete = delivery.packet.size() == packetSize;
+  return delivery;
+}
+
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name, int receiveBuffer) {
+  auto connection = std::make_unique<RawConnection>(port, receiveBuffer);
   connection->Write(Encoded(qnet::MessageType::Hello, name));
   const auto welcome = connection->Read(qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize);
   EXPECT_EQ(welcome.size(), qnet::kFixedHeaderSize + qnet::kWelcomePayloadSize) << name;
@@ -101,8 +166,9 @@ std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string&
   return connection;
 }
 
-RawConnection::RawConnection(std::uint16_t port) {
+RawConnection::RawConnection(std::uint16_t port, int receiveBuffer) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ >= 0 && receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -115,6 +181,18 @@ RawConnection::RawConnection(std::uint16_t port) {
 
 RawConnection::~RawConnection() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+std::uint16_t RawConnection::LocalPort() const {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+std::size_t RawConnection::Unacknowledged() const {
+  int pending = 0;
+  return ::ioctl(fd_, SIOCOUTQ, &pending) == 0 ? static_cast<std::size_t>(pending) : 0;
 }
 
 void RawConnection::Write(const std::vector<std::uint8_t>& bytes) {
@@ -178,6 +256,50 @@ std::size_t RawConnection::Flood(const std::vector<std::uint8_t>& bytes, std::ch
     ::poll(&entry, 1, 10);
   }
   return total;
+}
+
+std::size_t RawConnection::ReadThrough(const std::vector<std::uint8_t>& marker, std::size_t limit,
+                                       std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::vector<std::uint8_t> chunk(1 << 16);
+  // The end of what was read, long enough to hold a marker cut in two.
+  std::vector<std::uint8_t> tail;
+  std::size_t total = 0;
+  while (total <= limit && std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 10) <= 0) continue;
+    const ssize_t got = ::recv(fd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+    if (got < 0) continue;
+    tail.insert(tail.end(), chunk.begin(), chunk.begin() + got);
+    total += static_cast<std::size_t>(got);
+    const auto found = std::search(tail.begin(), tail.end(), marker.begin(), marker.end());
+    if (found != tail.end())
+      return total - static_cast<std::size_t>(tail.end() - found) + marker.size();
+    const std::size_t keep = std::min(tail.size(), marker.size());
+    tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+  }
+  return limit + 1;
+}
+
+std::size_t UnreadAt(std::uint16_t localPort, std::uint16_t remotePort) {
+  // Lines of "sl local rem st tx_queue:rx_queue ...", addresses as
+  // hexadecimal ADDRESS:PORT.
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    const auto portOf = [](const std::string& address) {
+      return static_cast<std::uint16_t>(std::stoul(address.substr(address.find(':') + 1), nullptr, 16));
+    };
+    if (local.find(':') == std::string::npos || remote.find(':') == std::string::npos) continue;
+    if (portOf(local) != localPort || portOf(remote) != remotePort) continue;
+    return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+  }
+  return 0;
 }
 
 std::size_t StatusKiB(int pid, const char* field) {

@@ -44,10 +44,11 @@ class RelayThread {
   bool started_ = false;
 };
 
-// The qnet-relay program with its defaults, on a free port.
+// The qnet-relay program on a free port, with its defaults or the options
+// given.
 class RelayProgram {
  public:
-  RelayProgram();
+  explicit RelayProgram(const std::vector<std::string>& options = {});
   ~RelayProgram();
   std::uint16_t Port() const { return port_; }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -71,6 +72,7 @@ void ExpectDelivered(qnet::QnetClient& from, const std::string& fromName, qnet::
                      const std::string& toName, const std::vector<std::uint8_t>& packet);
 
 std::vector<std::uint8_t> Bytes(const std::string& text);
+std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& second);
 
 // Waits until `sends`, counted up by a thread that sends one large packet
 // after another, has stood still for `quiet`: the relay holds the sender
@@ -87,9 +89,14 @@ qnet::ConnectResult ConnectOnceFree(qnet::QnetClient& client, const std::string&
 // A blocking TCP connection that speaks whatever bytes the test gives it.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port);
+  // A receiveBuffer other than 0 fixes the socket's receive buffer at about
+  // that many bytes instead of letting the system grow it.
+  explicit RawConnection(std::uint16_t port, int receiveBuffer = 0);
   ~RawConnection();
   bool IsOpen() const { return fd_ >= 0; }
+  std::uint16_t LocalPort() const;
+  // Bytes written that the relay's side has not yet acknowledged.
+  std::size_t Unacknowledged() const;
   void Write(const std::vector<std::uint8_t>& bytes);
   // Reads until the relay closes the connection, for at most timeout.
   bool ClosedByPeerWithin(std::chrono::milliseconds timeout);
@@ -100,6 +107,11 @@ class RawConnection {
   // Writes bytes again and again for duration, as fast as the relay takes
   // them and without ever blocking longer; the number of bytes written.
   std::size_t Flood(const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds duration);
+  // Reads until marker has arrived, at most limit bytes and for at most
+  // patience; the bytes read up to the marker's end, or more than limit
+  // when it did not come.
+  std::size_t ReadThrough(const std::vector<std::uint8_t>& marker, std::size_t limit,
+                          std::chrono::milliseconds patience);
 
  private:
   int fd_ = -1;
@@ -109,9 +121,24 @@ std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& nam
                                   const std::vector<std::uint8_t>& payload = {});
 
 std::vector<std::uint8_t> EncodedDataBegin(const std::string& destination, std::size_t packetSize);
+// The header alone of a message whose payload is to be payloadSize bytes.
+std::vector<std::uint8_t> EncodedHeader(qnet::MessageType type, const std::string& name, std::size_t payloadSize);
+
+// A packet as a raw connection receives it from the relay: whole, or in
+// pieces that end with the packet or with the empty piece that gives it up.
+struct RawDelivery {
+  std::string source;  // empty when no packet came or the framing broke
+  std::vector<std::uint8_t> packet;  // what arrived of it
+  bool complete = false;
+};
+RawDelivery ReadDelivery(RawConnection& connection);
 
 // A raw connection registered under name, its Welcome read.
-std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name);
+std::unique_ptr<RawConnection> Registered(std::uint16_t port, const std::string& name, int receiveBuffer = 0);
+
+// The bytes that this machine's TCP socket from localPort to remotePort on
+// loopback has received and its program not yet read.
+std::size_t UnreadAt(std::uint16_t localPort, std::uint16_t remotePort);
 
 // A line of /proc/<pid>/status such as "VmRSS" or "VmHWM", in KiB; 0 when
 // it cannot be read. pid 0 is this process.

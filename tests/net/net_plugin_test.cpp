@@ -213,9 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SendFrameShapeTest,
                                            SendShapeCase{0.0f, 5.0f, 0, true, 0, 5},      // header alone
                                            SendShapeCase{4.0f, 0.0f, 0, true, 4, 0},      // header alone
                                            SendShapeCase{-0.5f, 2.0f, 0, true, 0, 2},     // toward zero
-                                           SendShapeCase{-1.0f, 2.0f, 0, false, 0, 0},    // negative
-                                           SendShapeCase{2.0f, -3.0f, 0, false, 0, 0},    // negative
-                                           SendShapeCase{kNaN, 2.0f, 0, false, 0, 0},     // not a number
+                                           // Refused in the status, like a frame too large.
+                                           SendShapeCase{-1.0f, 2.0f, 1, false, 0, 0},    // negative
+                                           SendShapeCase{2.0f, -3.0f, 1, false, 0, 0},    // negative
+                                           SendShapeCase{kNaN, 2.0f, 1, false, 0, 0},     // not a number
+                                           SendShapeCase{2.0f, -kInfinity, 1, false, 0, 0},
                                            // Past the largest packet (16 MiB with the header, 4,194,302
                                            // cells): refused in the status, the cells not even read.
                                            SendShapeCase{2048.0f, 2048.0f, 1, false, 0, 0},

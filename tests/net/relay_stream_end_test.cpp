@@ -2,8 +2,9 @@
 // that exits right after its last send, a connection that breaks off in the
 // middle of a packet, a packet given up on the wire, and a send cut short
 // by a stop while the relay holds it back. Everything sent before the end
-// arrives whole and in order; a packet cut short arrives marked aborted (a
-// QClient drops it); the streams of both ends carry on.
+// arrives whole and in order; of a packet cut short its receiver gets what
+// was sent of it and then its end as given up (a QClient drops it); the
+// streams of both ends carry on.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -19,38 +20,10 @@
 
 namespace {
 
-using qnet::DeliveryStatus;
 using qnet::MessageType;
 using qnet::QnetClient;
 
 constexpr std::size_t kMiB = 1u << 20;
-
-struct RawDelivery {
-  std::string source;
-  std::vector<std::uint8_t> packet;
-  int status = -1;
-};
-
-// The next Delivery on a raw connection; an empty source when none came.
-RawDelivery ReadDelivery(RawConnection& connection) {
-  RawDelivery delivery;
-  const auto header = connection.Read(qnet::kFixedHeaderSize);
-  if (header.size() < qnet::kFixedHeaderSize || header[4] != static_cast<std::uint8_t>(MessageType::Delivery))
-    return delivery;
-  const std::size_t bodySize = qnet::ReadLittleEndian32(header.data());
-  const auto name = connection.Read(header[5]);
-  auto payload = connection.Read(bodySize - 2 - header[5]);
-  if (payload.size() != bodySize - 2 - header[5] || payload.empty()) return delivery;
-  delivery.source.assign(name.begin(), name.end());
-  delivery.status = payload.back();
-  payload.pop_back();
-  delivery.packet = std::move(payload);
-  return delivery;
-}
-
-bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& start) {
-  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
-}
 
 TEST(RelayStreamEndTest, SenderThatExitsRightAfterItsLastSendLosesNothingToASlowReader) {
   RelayProgram relay;
@@ -115,14 +88,13 @@ TEST(RelayStreamEndTest, ConnectionThatBreaksOffInMidPacketEndsThatPacketAborted
       if (!gone.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const RawDelivery delivery = ReadDelivery(*reader);
       ASSERT_EQ(delivery.source, "breaker") << "packet " << i;
-      ASSERT_EQ(delivery.packet.size(), kMiB) << "packet " << i;
       if (i < kWhole) {
-        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Complete)) << "packet " << i;
+        EXPECT_TRUE(delivery.complete) << "packet " << i;
         EXPECT_TRUE(delivery.packet == NumberedPacket(i, kMiB)) << "packet " << i;
       } else {
-        EXPECT_EQ(delivery.status, static_cast<int>(DeliveryStatus::Aborted));
+        EXPECT_FALSE(delivery.complete);
         const auto sent = NumberedPacket(kWhole, kMiB);
-        EXPECT_TRUE(StartsWith(delivery.packet, {sent.begin(), sent.begin() + kSentOfLast}));
+        EXPECT_TRUE(delivery.packet == std::vector<std::uint8_t>(sent.begin(), sent.begin() + kSentOfLast));
       }
     }
   };
@@ -145,11 +117,10 @@ TEST(RelayStreamEndTest, EmptyPieceGivesThePacketUpAndTheNextMessageFollows) {
 
   const RawDelivery cut = ReadDelivery(*reader);
   EXPECT_EQ(cut.source, "sender");
-  EXPECT_EQ(cut.status, static_cast<int>(DeliveryStatus::Aborted));
-  ASSERT_EQ(cut.packet.size(), kMiB);
-  EXPECT_TRUE(StartsWith(cut.packet, {packet.begin(), packet.begin() + 1000}));
+  EXPECT_FALSE(cut.complete);
+  EXPECT_TRUE(cut.packet == std::vector<std::uint8_t>(packet.begin(), packet.begin() + 1000));
   const RawDelivery after = ReadDelivery(*reader);
-  EXPECT_EQ(after.status, static_cast<int>(DeliveryStatus::Complete));
+  EXPECT_TRUE(after.complete);
   EXPECT_EQ(after.packet, Bytes("next"));
 }
 

@@ -227,11 +227,6 @@ TEST_P(GarbageClientTest, IsDroppedWhileTheOthersCarryOn) {
   pair.ExpectWorking();
 }
 
-std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const std::vector<std::uint8_t> kHello = Encoded(MessageType::Hello, "mallory");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,6 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"piece past the packet's end",
                     Joined(Joined(kHello, EncodedDataBegin("bob", 1)), Encoded(MessageType::DataPiece, "", Bytes("xy")))},
         GarbageCase{"begin with a payload", Joined(kHello, Encoded(MessageType::DataBegin, "bob", Bytes("12345")))},
+        // Its receiver is one of the pair, which must not be touched.
+        GarbageCase{"data over the largest packet",
+                    Joined(Joined(kHello, EncodedHeader(MessageType::Data, "bob", qnet::kMaxPacketSize + 1)),
+                           std::vector<std::uint8_t>(1000, 'x'))},
         GarbageCase{"garbage after a packet",
                     Joined(Joined(kHello, Encoded(MessageType::Data, "bob", Bytes("ok"))), {0xde, 0xad, 0xbe, 0xef})}),
     [](const ::testing::TestParamInfo<GarbageCase>& info) {

@@ -23,10 +23,33 @@ std::vector<std::uint8_t> Encode(MessageType type, const std::string& name, cons
   return out;
 }
 
-// A Delivery as the relay writes it: the packet, then the status byte.
-std::vector<std::uint8_t> Delivery(const std::string& from, const std::string& packet,
-                                   qnet::DeliveryStatus status = qnet::DeliveryStatus::Complete) {
-  return Encode(MessageType::Delivery, from, packet + static_cast<char>(status));
+// A packet as the relay delivers one that it holds whole.
+std::vector<std::uint8_t> Delivery(const std::string& from, const std::string& packet) {
+  return Encode(MessageType::Delivery, from, packet);
+}
+
+std::vector<std::uint8_t> Begin(const std::string& from, std::size_t packetSize) {
+  std::vector<std::uint8_t> out(qnet::kMaxHeaderSize);
+  out.resize(qnet::EncodeDataBegin(out.data(), from, packetSize));
+  return out;
+}
+
+// A packet of packetSize bytes delivered in pieces: those given, then the
+// empty piece that gives it up when they do not add up to the packet.
+std::vector<std::uint8_t> InPieces(const std::string& from, std::size_t packetSize,
+                                   const std::vector<std::string>& pieces) {
+  auto out = Begin(from, packetSize);
+  std::size_t sent = 0;
+  for (const std::string& piece : pieces) {
+    const auto message = Encode(MessageType::DataPiece, "", piece);
+    out.insert(out.end(), message.begin(), message.end());
+    sent += piece.size();
+  }
+  if (sent < packetSize) {
+    const auto givenUp = Encode(MessageType::DataPiece, "", "");
+    out.insert(out.end(), givenUp.begin(), givenUp.end());
+  }
+  return out;
 }
 
 std::vector<std::uint8_t> Welcome(std::uint32_t keepAliveMs) {
@@ -187,7 +210,9 @@ TEST(WireTest, InboxReassemblesAStreamCutIntoSingleBytes) {
   Append(stream, Delivery("bob", "payload"));
   Append(stream, Encode(MessageType::Request, "carol", ""));
   Append(stream, Delivery("bob", ""));
-  Append(stream, Delivery("bob", "cut short", qnet::DeliveryStatus::Aborted));
+  Append(stream, InPieces("bob", 100, {"cut ", "short"}));
+  Append(stream, InPieces("bob", 0, {}));
+  Append(stream, InPieces("bob", 9, {"in ", "pieces"}));
   Append(stream, Delivery("bob", "last"));
 
   PacketInbox inbox(1 << 20);
@@ -195,10 +220,12 @@ TEST(WireTest, InboxReassemblesAStreamCutIntoSingleBytes) {
   EXPECT_FALSE(inbox.Broken());
   EXPECT_EQ(inbox.GreetingSeen(), PacketInbox::Greeting::Welcome);
   EXPECT_EQ(inbox.KeepAliveMs(), 1234u);
-  EXPECT_EQ(inbox.Arrivals(), 4u);  // the aborted packet never arrived
-  EXPECT_EQ(inbox.Count("bob"), 3u);
+  EXPECT_EQ(inbox.Arrivals(), 6u);  // the packet given up never arrived
+  EXPECT_EQ(inbox.Count("bob"), 5u);
   EXPECT_EQ(Take(inbox, "bob"), "payload");
   EXPECT_EQ(Take(inbox, "bob"), "");
+  EXPECT_EQ(Take(inbox, "bob"), "");
+  EXPECT_EQ(Take(inbox, "bob"), "in pieces");
   EXPECT_EQ(Take(inbox, "bob"), "last");
   EXPECT_EQ(Take(inbox, "bob"), "<none>");
   std::string asker;
@@ -217,7 +244,19 @@ TEST(WireTest, InboxPayloadCanBeReceivedInPlace) {
   std::memcpy(space, message.data() + 9, 10);
   inbox.PayloadReceived(10);
   EXPECT_EQ(inbox.PayloadSpace(room), nullptr);
-  ASSERT_EQ(inbox.Feed(message.data() + 19, 1), 1u);
+  EXPECT_EQ(Take(inbox, "bob"), "0123456789");
+
+  // In pieces, the room is the rest of the piece under way.
+  const auto pieces = InPieces("bob", 10, {"0123", "456789"});
+  const std::size_t firstPiece = Begin("bob", 10).size() + qnet::kFixedHeaderSize;
+  ASSERT_EQ(inbox.Feed(pieces.data(), firstPiece + 1), firstPiece + 1);
+  space = inbox.PayloadSpace(room);
+  ASSERT_EQ(room, 3u);
+  std::memcpy(space, "123", 3);
+  inbox.PayloadReceived(3);
+  EXPECT_EQ(inbox.PayloadSpace(room), nullptr);
+  const std::size_t rest = pieces.size() - firstPiece - 4;
+  ASSERT_EQ(inbox.Feed(pieces.data() + firstPiece + 4, rest), rest);
   EXPECT_EQ(Take(inbox, "bob"), "0123456789");
 }
 
@@ -232,13 +271,13 @@ TEST(WireTest, InboxChargesEveryPacketItsOverheadAndStopsAtItsBound) {
   EXPECT_EQ(inbox.Count("bob"), 3u);
   EXPECT_EQ(inbox.Charged(), 3 * PacketInbox::kEntryOverhead);
   EXPECT_TRUE(inbox.Full());
-  EXPECT_LT(taken, 4 * one);
+  EXPECT_EQ(taken, 4 * one);  // the fourth header is read, and its packet waits
   EXPECT_EQ(Take(inbox, "bob"), "");
   EXPECT_FALSE(inbox.Full());
   taken += inbox.Feed(stream.data() + taken, stream.size() - taken);
   EXPECT_EQ(inbox.Count("bob"), 3u);
   EXPECT_TRUE(inbox.Full());
-  EXPECT_EQ(taken, 4 * one + (one - 1));  // the fifth packet's header waits for room
+  EXPECT_EQ(taken, 5 * one);  // the fifth packet's header is read, and its packet waits for room
 }
 
 TEST(WireTest, InboxAlwaysTakesOnePacketWhenEmpty) {
@@ -261,12 +300,14 @@ TEST(WireTest, BrokenStreamsAreBrokenForGood) {
       Encode(MessageType::DataPiece, "", "x"),
       Encode(MessageType::Hello, "me", ""),
       Encode(MessageType::KeepAlive, "", ""),
-      Encode(MessageType::Delivery, "bob", ""),          // no status byte
-      Encode(MessageType::Delivery, "", "x\1"),          // no source
+      Encode(MessageType::Delivery, "", "x"),            // no source
+      Begin("", 4),
       Encode(MessageType::Request, "bob", "x"),          // a request carries nothing
       Encode(MessageType::Welcome, "", "abc"),           // keep-alive time cut short
       Encode(MessageType::Refused, "", "why"),
-      Delivery("bob", "x", static_cast<qnet::DeliveryStatus>(2)),
+      Joined(Begin("bob", 4), Delivery("bob", "x")),     // something between the pieces
+      Joined(Begin("bob", 4), Encode(MessageType::DataPiece, "x", "x")),  // a piece with a name
+      InPieces("bob", 4, {"abcde"}),                     // a piece past the packet's end
   };
   for (std::size_t i = 0; i < broken.size(); ++i) {
     PacketInbox inbox(1 << 20);
@@ -335,6 +376,21 @@ TEST(WireTest, RelayCommandLine) {
   EXPECT_EQ(error, "invalid port: 99999");
   EXPECT_EQ(qnet::ParseRelayOptions({"--bind"}, config, error), qnet::OptionsResult::Invalid);
   EXPECT_EQ(error, "missing value for --bind");
+}
+
+TEST(WireTest, RelayKeepAliveIsWholeSecondsFromOneToADay) {
+  qnet::RelayConfig config;
+  std::string error;
+  EXPECT_EQ(config.keepAliveMs, 60000);
+  EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive", "2"}, config, error), qnet::OptionsResult::Run);
+  EXPECT_EQ(config.keepAliveMs, 2000);
+  EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive=86400"}, config, error), qnet::OptionsResult::Run);
+  EXPECT_EQ(config.keepAliveMs, 86400000);
+  for (const char* text : {"0", "86401", "1.5", "-1", "", "1s", "123456"}) {
+    EXPECT_EQ(qnet::ParseRelayOptions({"--keep-alive", text}, config, error), qnet::OptionsResult::Invalid) << text;
+    EXPECT_EQ(error, std::string("invalid keep-alive time: ") + text);
+  }
+  EXPECT_EQ(config.keepAliveMs, 86400000);
 }
 
 }  // namespace
