@@ -227,7 +227,9 @@ TEST_P(HostileScripts, EndWithinTheBudget)
     }
     if (kFiguresMeasurable) {
         EXPECT_LT(run.peakKiB, kMemoryBoundKiB);
-        if (c.timeWasTheFault) EXPECT_LT(run.seconds, kTimeBoundSeconds);
+        if (c.timeWasTheFault) {
+            EXPECT_LT(run.seconds, kTimeBoundSeconds);
+        }
     }
 }
 
