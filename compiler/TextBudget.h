@@ -16,7 +16,16 @@
 
 #include "Records.h"
 
+// The fuzz targets build the compiler with a budget of OLVEN_TEXT_BUDGET_MIB:
+// a fuzzed script fills any budget from a few bytes, and at the full size
+// every such input costs a quarter of a gigabyte of work, which leaves the
+// fuzzer a few runs a second. A small budget reaches the same code, and its
+// ERROR, thousands of times sooner.
+#ifdef OLVEN_TEXT_BUDGET_MIB
+constexpr size_t kTextBudgetBytes = size_t{OLVEN_TEXT_BUDGET_MIB} << 20;
+#else
 constexpr size_t kTextBudgetBytes = size_t{256} << 20;
+#endif
 
 // What one line record costs beyond its text: the record, its list node and
 // the bookkeeping of its statement.

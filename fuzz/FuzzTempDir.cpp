@@ -7,14 +7,29 @@
 
 namespace {
 
+// Makes a fresh folder in `base`; empty when it cannot.
+std::string MakeFolderIn(const std::filesystem::path& base)
+{
+    std::string pattern = (base / "olven-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern + "/";
+}
+
+// The folder lives in memory where the system has a place for it: a target
+// writes every input to a file there, and the compiler its description file
+// next to it, and on a disk creating and truncating those files costs
+// several times the run itself.
+std::string MakeProcessFolder()
+{
+    std::string path = MakeFolderIn("/dev/shm");
+    if (path.empty()) path = MakeFolderIn(std::filesystem::temp_directory_path());
+    if (path.empty()) std::abort();
+    return path;
+}
+
 class cProcessFolder {
 public:
-    cProcessFolder() : nOwner(getpid())
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "olven-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        sPath = pattern + "/";
-    }
+    cProcessFolder() : nOwner(getpid()), sPath(MakeProcessFolder()) {}
     ~cProcessFolder()
     {
         if (getpid() != nOwner) return;

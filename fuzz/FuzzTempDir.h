@@ -1,6 +1,7 @@
 // A private folder for the fuzz targets that need their input in a file or
-// a socket on disk. It lives as long as the process and is removed at its
-// end, but only by the process that made it, not by a forked child.
+// a socket in the file system. It lives as long as the process and is
+// removed at its end, but only by the process that made it, not by a forked
+// child.
 #ifndef OLVEN_FUZZ_FUZZTEMPDIR_H
 #define OLVEN_FUZZ_FUZZTEMPDIR_H
 
