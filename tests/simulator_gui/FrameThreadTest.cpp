@@ -318,9 +318,10 @@ TEST_F(FrameThreadTest, TheRunThreadUsesOrdinaryTimeSharing)
 
     Press(kToolLowPriority);
     tid = RunAndGetWorkerThread();
-    int policy = sched_getscheduler(static_cast<pid_t>(tid));
-    EXPECT_TRUE(policy == SCHED_IDLE || (policy == SCHED_OTHER && getpriority(PRIO_PROCESS, static_cast<id_t>(tid)) == 19))
-        << policy;
+    // Idle scheduling could starve the stopped worker, and with it the GUI
+    // thread that waits for it, on busy cores.
+    EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(tid)), SCHED_OTHER);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), 19);
     Press(kToolStop);
 }
 

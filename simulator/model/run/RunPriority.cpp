@@ -40,16 +40,14 @@ void RaiseToHighestGrantedNice()
 
 void ApplyRunPriority(eRunPriority priority)
 {
-    sched_param ordinary{};
-    ordinary.sched_priority = 0;
-    if (priority == eRunPriority::Lowest) {
-        if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &ordinary) != 0) {
-            setpriority(PRIO_PROCESS, CallingThreadId(), kNiceLeast);
-        }
-        return;
-    }
     // The thread inherits its creator's policy; it is made plain time-sharing
     // whatever that was.
+    sched_param ordinary{};
+    ordinary.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &ordinary);
+    if (priority == eRunPriority::Lowest) {
+        setpriority(PRIO_PROCESS, CallingThreadId(), kNiceLeast);
+        return;
+    }
     RaiseToHighestGrantedNice();
 }
