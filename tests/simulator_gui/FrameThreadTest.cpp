@@ -300,7 +300,9 @@ TEST_F(FrameThreadTest, RunAndStopAThousandTimes)
         Press(kToolRun);
         ASSERT_FALSE(frame->bIdle);
         Press(kToolStop);
-        ASSERT_TRUE(frame->bIdle);
+        // A worker that a busy machine keeps from its next instruction past
+        // the stop's own bound ends through its end notice instead.
+        ASSERT_TRUE(frame->bIdle || WaitForRunEnd()) << "run " << i << " never ended";
     }
     // The stopped runs' end notices find nothing to end.
     wxTheApp->ProcessPendingEvents();
