@@ -110,7 +110,9 @@ struct cIncludes::cState {
         found.path = *taken;
         found.identity = Identity(*taken);
         // The copy kept here is text like any other.
-        const auto charge = [&](size_t bytes) { ChargeText(bytes, TextGrowth::Include, found.path, line); };
+        const auto charge = [&](std::string_view piece) {
+            ChargeText(piece.size(), TextGrowth::Include, found.path, line);
+        };
         if (!ReadFileBytes(found.path, found.bytes, charge))
             ReportMessage(ERROR, "Include file cannot be opened.", line);
         found.lines = LineCount(found.bytes);

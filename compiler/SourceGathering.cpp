@@ -67,18 +67,35 @@ int32_t FirstLineBeyond(std::string_view bytes, size_t room)
 }
 
 // The main file's lines are held like those of an include: each counts with
-// its text and a record's bookkeeping, before any is made. When they do not
-// all fit, the ERROR stands at the first line that does not.
-void InsertMainFile(std::string_view bytes)
-{
-    const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    const size_t cost = bytes.size() + lines * kLineRecordBytes;
-    cSourceLine where;
-    where.file = gSourceName;
-    if (cost > TextBudgetLeft()) where.line = FirstLineBeyond(bytes, TextBudgetLeft());
-    ChargeText(cost, TextGrowth::MainFile, gSourceName, where);
-    InsertSourceText(bytes, gSourceName, gSourceLines.begin());
-}
+// its text and a record's bookkeeping before it is kept, piece by piece as
+// the file is read, so that a file larger than the budget is never held
+// whole. When a piece does not fit, the ERROR stands at the first line that
+// does not.
+class cMainFileCharge {
+public:
+    // Charges the bytes of `piece` and the records of the lines it ends.
+    void Piece(std::string_view piece)
+    {
+        const size_t ended = static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        Charge(piece, piece.size() + ended * kLineRecordBytes);
+        linesBefore_ += static_cast<int32_t>(ended);
+    }
+
+    // The record of the last line, which no line feed ends.
+    void LastLine() { Charge(std::string_view(), kLineRecordBytes); }
+
+private:
+    void Charge(std::string_view piece, size_t cost)
+    {
+        cSourceLine where;
+        where.file = gSourceName;
+        where.line = linesBefore_;
+        if (cost > TextBudgetLeft()) where.line += FirstLineBeyond(piece, TextBudgetLeft());
+        ChargeText(cost, TextGrowth::MainFile, gSourceName, where);
+    }
+
+    int32_t linesBefore_ = 0;
+};
 
 // Every line now in the list is a line of the main file: the walk over
 // them, and over every include they bring in.
@@ -112,20 +129,25 @@ void GatherSources()
 {
     {
         std::string bytes;
-        if (!ReadFileBytes(gSourceName, bytes)) {
+        cMainFileCharge charge;
+        if (!ReadFileBytes(gSourceName, bytes, [&charge](std::string_view piece) { charge.Piece(piece); })) {
             // No line exists yet: the location names the file, at line 0.
             cSourceLine mainFile;
             mainFile.file = gSourceName;
             mainFile.line = -1;
             ReportMessage(ERROR, "Could not open main source file. Check the file exists.", mainFile);
         }
-        InsertMainFile(bytes);
+        charge.LastLine();
+        InsertSourceText(bytes, gSourceName, gSourceLines.begin());
     }
     WalkGatheredLines();
 }
 
 void GatherSourceText(std::string_view bytes)
 {
-    InsertMainFile(bytes);
+    cMainFileCharge charge;
+    charge.Piece(bytes);
+    charge.LastLine();
+    InsertSourceText(bytes, gSourceName, gSourceLines.begin());
     WalkGatheredLines();
 }

@@ -17,12 +17,12 @@ int ReadSourceFile(const std::string& path, SourceLinePosition position);
 // Inserts the lines of `bytes` before `position` as if read from `file`.
 void InsertSourceText(std::string_view bytes, const cSharedText& file, SourceLinePosition position);
 
-// The whole file as bytes; false when it cannot be opened or read (a folder
-// opens on Linux but cannot be read, and must fail like a missing file).
-// `beforeKeeping`, when given, learns the size of every piece read before
-// the piece is kept.
+// The whole file as bytes; false when it cannot be opened or read, or is
+// not a regular file (a folder, a FIFO, a device such as /dev/zero), which
+// fails like a missing file. `beforeKeeping`, when given, sees every piece
+// read before the piece is kept.
 bool ReadFileBytes(const std::string& path, std::string& bytes,
-                   const std::function<void(size_t)>& beforeKeeping = nullptr);
+                   const std::function<void(std::string_view)>& beforeKeeping = nullptr);
 
 // The whole of phase 1 for the main file gSourceName.
 void GatherSources();

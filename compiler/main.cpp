@@ -8,6 +8,7 @@
 
 #include "DescriptionWriter.h"
 #include "Macros.h"
+#include "MemoryAccount.h"
 #include "ObjectCode.h"
 #include "Records.h"
 #include "Reporter.h"
@@ -75,6 +76,7 @@ void PrintSummary(const cObjectCode& objectCode)
 
 int main(int argc, char* argv[])
 {
+    OpenMemoryAccount();
     ProgressLine("OLVEN Flexible Compiler 3.0\n");
     if (argc < 2) {
         std::fputs("\nERROR: Not enough arguments!\n", stdout);

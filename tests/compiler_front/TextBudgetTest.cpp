@@ -1,12 +1,15 @@
-// The text budget: hostile scripts of a few bytes that make includes,
-// defines or macro expansion grow without bound end in seconds, within a
+// The text budget and the memory cap: hostile scripts of a few bytes that
+// make includes, defines or macro expansion grow without bound, and scripts
+// whose records nobody counts one by one, end in seconds, within a
 // gigabyte, with exit status 0 or with an ERROR that names what grew and
 // where; a define's value is shared, not copied; an allocation that fails
-// ends in the ERROR path, never in an abort.
+// or that the cap refuses ends in the ERROR path, never in an abort; a main
+// file that never ends is refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "FiguresMeasurable.h"
 #include "TestSupport.h"
@@ -32,11 +36,34 @@ struct cProcessRun {
     double seconds = 0;
 };
 
+// A run that has not ended by then is killed, so that a compiler that
+// waits forever (on a FIFO no program writes to) fails the test instead of
+// hanging it.
+constexpr unsigned kRunBoundSeconds = 240;
+
+// The environment of the compiler: this process's, with the memory cap
+// lowered to `capMiB` when that is not 0.
+std::vector<std::string> CompilerEnvironment(int capMiB)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("OLVEN_COMPILER_MEMORY_MIB=", 0) != 0) environment.emplace_back(*variable);
+    if (capMiB != 0) environment.push_back("OLVEN_COMPILER_MEMORY_MIB=" + std::to_string(capMiB));
+    return environment;
+}
+
 // OlvenComp on `script` at error level 2, its peak memory taken from the
-// kernel. `addressSpaceBytes`, when not 0, is all the memory it may map.
-cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0)
+// kernel. `addressSpaceBytes`, when not 0, is all the memory it may map;
+// `capMiB`, when not 0, lowers the compiler's own memory cap.
+cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0, int capMiB = 0)
 {
     const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> environment = CompilerEnvironment(capMiB);
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>(OLVEN_COMPILER_PATH), const_cast<char*>(script.c_str()),
+                               const_cast<char*>("2"), nullptr};
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
@@ -45,11 +72,12 @@ cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0)
             const rlimit limit{addressSpaceBytes, addressSpaceBytes};
             setrlimit(RLIMIT_AS, &limit);
         }
+        alarm(kRunBoundSeconds);
         dup2(pipeEnds[1], STDOUT_FILENO);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
         close(pipeEnds[0]);
-        execl(OLVEN_COMPILER_PATH, OLVEN_COMPILER_PATH, script.c_str(), "2", static_cast<char*>(nullptr));
+        execve(OLVEN_COMPILER_PATH, arguments, environmentPointers.data());
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -183,6 +211,47 @@ std::string OneLineCalls(const cTempDir& dir, int calls)
                                      Repeated("m(x)\n", calls) + "end\n");
 }
 
+// `kernels` lines that each create a kernel of one value.
+std::string Kernels(const cTempDir& dir, int kernels)
+{
+    std::string lines;
+    for (int i = 0; i < kernels; ++i) lines += "!create_kernel(k" + std::to_string(i) + ", 1, 1)\n";
+    return dir.Write("main.ovs", CoreLine() + lines + "end\n");
+}
+
+// `includes` includes of one file of 720 kernels.
+std::string IncludesOfKernels(const cTempDir& dir, int includes)
+{
+    std::string kernels;
+    for (int i = 0; i < 720; ++i) kernels += "!create_kernel(q" + std::to_string(i) + ", 1, 1)\n";
+    const std::string file = dir.Write("kernels.ovs", kernels);
+    return dir.Write("main.ovs", CoreLine() + Repeated("!include('" + file + "')\n", includes) + "end\n");
+}
+
+// One define of `length` bytes, the base name of six register groups of 29.
+std::string DefineAsGroupBase(const cTempDir& dir, int length)
+{
+    std::string names;
+    for (int i = 0; i < 29; ++i) names += ", n" + std::to_string(i);
+    return dir.Write("main.ovs", CoreLine() + "!define(BIG, " + std::string(static_cast<size_t>(length), 'v') +
+                                     ")\n" + Repeated("!create_reg_group(BIG, 8, 8" + names + ")\n", 6) + "end\n");
+}
+
+// A FIFO that no program writes to, as the main file or as an include.
+std::string FifoAsMainFile(const cTempDir& dir)
+{
+    const std::string fifo = dir / "main.ovs";
+    mkfifo(fifo.c_str(), 0600);
+    return fifo;
+}
+
+std::string FifoAsInclude(const cTempDir& dir)
+{
+    const std::string fifo = dir / "fifo.ovs";
+    mkfifo(fifo.c_str(), 0600);
+    return dir.Write("main.ovs", CoreLine() + "!include('" + fifo + "')\nend\n");
+}
+
 const std::string kTooMuch = "' would take the text and lines the compilation holds past 256 MiB.";
 
 struct cHostileCase {
@@ -199,6 +268,9 @@ struct cHostileCase {
     // A script whose fault was time, not memory: work that grew faster
     // than the script. It must end far within kTimeBoundSeconds.
     bool timeWasTheFault = false;
+    // The memory cap in MiB, lowered so that a small script reaches it;
+    // 0 for the cap OlvenComp has.
+    int capMiB = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const cHostileCase& c)
@@ -216,7 +288,7 @@ TEST_P(HostileScripts, EndWithinTheBudget)
     const std::string script = c.write(dir);
     // A compiler that ignored the budget would take all memory the machine
     // has: it gets a few gigabytes, where measuring is meaningful.
-    const cProcessRun run = RunCompiler(script, kFiguresMeasurable ? rlim_t{3} << 30 : 0);
+    const cProcessRun run = RunCompiler(script, kFiguresMeasurable ? rlim_t{3} << 30 : 0, c.capMiB);
 
     ASSERT_EQ(run.status, c.status) << run.out.substr(0, 2000);
     if (c.status == 255) {
@@ -238,6 +310,17 @@ std::string ErrorAt(const std::string& what, const std::string& location)
 {
     return Literal("ERROR: Too much text: ") + what + Literal(kTooMuch + "\n    ->Source Location: ") + location;
 }
+
+// The ERROR of the memory cap, at the regular expression `location`.
+std::string CapErrorAt(int capMiB, const std::string& location)
+{
+    return Literal("ERROR: Out of memory: the compilation would hold more than " + std::to_string(capMiB) +
+                   " MiB.\n    ->Source Location: ") +
+           location;
+}
+
+const std::string kNotOpened = Literal("ERROR: Could not open main source file. Check the file exists.\n"
+                                       "    ->Source Location: ");
 
 #ifdef OLVEN_FRONT_TEST_CORE
 INSTANTIATE_TEST_SUITE_P(
@@ -284,7 +367,27 @@ INSTANTIATE_TEST_SUITE_P(
         cHostileCase{"MillionCallsOfAnEmptyBody", [](const cTempDir& d) { return CallsOfAnEmptyBody(d, 1000000); },
                      255, ErrorAt("the expansion of macro 'm", "[^\n]*main\\.ovs \\(line [0-9]+\\)"), true},
         cHostileCase{"OneLineCalls1900000", [](const cTempDir& d) { return OneLineCalls(d, 1900000); }, 255,
-                     ErrorAt("the expansion of macro 'm", "[^\n]*main\\.ovs \\(line [0-9]+\\)"), true}),
+                     ErrorAt("the expansion of macro 'm", "[^\n]*main\\.ovs \\(line [0-9]+\\)"), true},
+        // Records that no charge of the text budget names reach the cap:
+        // kernels, the registers of groups with a long base name. The
+        // ERROR names the line being compiled.
+        cHostileCase{"KernelsPastTheCap", [](const cTempDir& d) { return Kernels(d, 40000); }, 255,
+                     CapErrorAt(24, "[^\n]*main\\.ovs \\(line [0-9]+\\)"), false, false, 24},
+        cHostileCase{"IncludesOfKernelsPastTheCap", [](const cTempDir& d) { return IncludesOfKernels(d, 150); }, 255,
+                     CapErrorAt(24, "[^\n]*/kernels\\.ovs \\(line [0-9]+\\)"), false, false, 24},
+        cHostileCase{"DefineAsGroupBasePastTheCap", [](const cTempDir& d) { return DefineAsGroupBase(d, 300000); },
+                     255, CapErrorAt(24, "[^\n]*main\\.ovs \\(line [3-8]\\)"), false, false, 24},
+        // The cap is reached inside the expansion of the call on line 7,
+        // before the text budget.
+        cHostileCase{"ChainedFormalsPastTheCap", [](const cTempDir& d) { return ChainedFormals(d, 7, 16); }, 255,
+                     CapErrorAt(24, "[^\n]*main\\.ovs \\(line 7\\)"), false, false, 24},
+        // A main file that never ends, or that no program writes to, is
+        // refused before anything of it is held.
+        cHostileCase{"DevZeroAsMainFile", [](const cTempDir&) { return std::string("/dev/zero"); }, 255,
+                     kNotOpened + Literal("/dev/zero (line 0)")},
+        cHostileCase{"FifoAsMainFile", FifoAsMainFile, 255, kNotOpened + "[^\n]*main\\.ovs \\(line 0\\)"},
+        cHostileCase{"FifoAsInclude", FifoAsInclude, 255,
+                     Literal("ERROR: Could not find file to include: ") + "[^\n]*fifo\\.ovs"}),
     [](const testing::TestParamInfo<cHostileCase>& info) { return std::string(info.param.name); });
 
 // The value is held once, not once per line: 2,000 uses of 100,000 bytes
