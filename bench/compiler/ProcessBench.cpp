@@ -5,7 +5,8 @@
 // macro-local names. Each iteration runs both programs once, one right after
 // the other, so that both meet the same load on a shared machine; the
 // counters give the medians over the iterations of both times and of their
-// ratio, and the peak memory of each process.
+// ratio, and the peak memory of each process. Another build of OlvenComp
+// can be measured against this one the same way.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -27,6 +29,7 @@ constexpr int kVariables = 50;
 
 struct cProcessRun {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time, which load on other cores leaves alone
     double peakMegabytes = 0;
     bool succeeded = false;
 };
@@ -52,6 +55,8 @@ cProcessRun RunProcess(const std::vector<std::string>& args)
     struct rusage usage {};
     if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
@@ -108,32 +113,81 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
+// OlvenComp's runs and the other program's, one of each per iteration, one
+// right after the other, so that both meet the same load; empty, with the
+// benchmark skipped, when either fails.
+struct cAlternateRuns {
+    std::vector<cProcessRun> olven;
+    std::vector<cProcessRun> other;
+};
+
+cAlternateRuns RunAlternately(benchmark::State& state, const std::string& script,
+                              const std::vector<std::string>& other, const char* otherFailure)
 {
     const std::string compiler = OLVEN_BIN_DIR "/OlvenComp";
-    cProcessRun olven;
-    cProcessRun cpp;
-    std::vector<double> olvenSeconds;
-    std::vector<double> cppSeconds;
-    std::vector<double> ratios;
+    cAlternateRuns runs;
     for (auto _ : state) {
-        olven = RunProcess({compiler, scripts.olven});
-        cpp = RunProcess({"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"});
-        if (!olven.succeeded || !cpp.succeeded) {
-            state.SkipWithError(olven.succeeded ? "cpp could not be run" : "OlvenComp failed");
-            return;
+        runs.olven.push_back(RunProcess({compiler, script}));
+        runs.other.push_back(RunProcess(other));
+        if (!runs.olven.back().succeeded || !runs.other.back().succeeded) {
+            state.SkipWithError(runs.olven.back().succeeded ? otherFailure : "OlvenComp failed");
+            return {};
         }
-        state.SetIterationTime(olven.seconds);
-        olvenSeconds.push_back(olven.seconds);
-        cppSeconds.push_back(cpp.seconds);
-        ratios.push_back(olven.seconds / cpp.seconds);
+        state.SetIterationTime(runs.olven.back().seconds);
     }
-    state.counters["olven_s"] = Median(olvenSeconds);
-    state.counters["cpp_s"] = Median(cppSeconds);
+    return runs;
+}
+
+template <typename Reading>
+double MedianOf(const std::vector<cProcessRun>& runs, Reading reading)
+{
+    std::vector<double> values;
+    for (const cProcessRun& run : runs) values.push_back(reading(run));
+    return Median(values);
+}
+
+void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
+{
+    const cAlternateRuns runs =
+        RunAlternately(state, scripts.olven, {"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"},
+                       "cpp could not be run");
+    if (runs.olven.empty()) return;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < runs.olven.size(); ++i) ratios.push_back(runs.olven[i].seconds / runs.other[i].seconds);
+    const auto seconds = [](const cProcessRun& run) { return run.seconds; };
+    state.counters["olven_s"] = MedianOf(runs.olven, seconds);
+    state.counters["cpp_s"] = MedianOf(runs.other, seconds);
     state.counters["ratio_to_cpp"] = Median(ratios);
-    state.counters["olven_peak_MB"] = olven.peakMegabytes;
-    state.counters["cpp_peak_MB"] = cpp.peakMegabytes;
-    state.counters["lines_per_s"] = kCalls / Median(olvenSeconds);
+    state.counters["olven_peak_MB"] = runs.olven.back().peakMegabytes;
+    state.counters["cpp_peak_MB"] = runs.other.back().peakMegabytes;
+    state.counters["lines_per_s"] = kCalls / MedianOf(runs.olven, seconds);
+}
+
+// The same script through another build of OlvenComp, named by the
+// environment variable OLVEN_BASELINE_COMPILER (for example the build of the
+// commit before a change); their CPU times are compared, which a busy
+// machine disturbs far less than their elapsed times.
+void CompareWithBaseline(benchmark::State& state, const std::string& script)
+{
+    const char* baseline = std::getenv("OLVEN_BASELINE_COMPILER");
+    if (baseline == nullptr) {
+        state.SkipWithError("OLVEN_BASELINE_COMPILER names no other OlvenComp");
+        return;
+    }
+    const cAlternateRuns runs = RunAlternately(state, script, {baseline, script}, "the baseline failed");
+    if (runs.olven.empty()) return;
+    const auto cpuSeconds = [](const cProcessRun& run) { return run.cpuSeconds; };
+    state.counters["olven_cpu_s"] = MedianOf(runs.olven, cpuSeconds);
+    state.counters["baseline_cpu_s"] = MedianOf(runs.other, cpuSeconds);
+    state.counters["ratio_to_baseline"] = MedianOf(runs.olven, cpuSeconds) / MedianOf(runs.other, cpuSeconds);
+    state.counters["olven_peak_MB"] = runs.olven.back().peakMegabytes;
+    state.counters["baseline_peak_MB"] = runs.other.back().peakMegabytes;
+}
+
+void BM_ProcessMacroCallsAgainstBaseline(benchmark::State& state)
+{
+    cBenchScripts& folder = BenchScripts();
+    CompareWithBaseline(state, WriteMacroCallScripts(folder.Folder()).olven);
 }
 
 void BM_ProcessMacroCalls(benchmark::State& state)
@@ -150,5 +204,6 @@ void BM_ProcessPlainLines(benchmark::State& state)
 
 BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ProcessPlainLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ProcessMacroCallsAgainstBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
