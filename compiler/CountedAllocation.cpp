@@ -54,17 +54,23 @@ constexpr size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 void* operator new(size_t size) { return AllocateOrThrow(size, kPlain); }
 void* operator new[](size_t size) { return AllocateOrThrow(size, kPlain); }
-void* operator new(size_t size, std::align_val_t alignment) { return AllocateOrThrow(size, size_t(alignment)); }
-void* operator new[](size_t size, std::align_val_t alignment) { return AllocateOrThrow(size, size_t(alignment)); }
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return AllocateOrThrow(size, static_cast<size_t>(alignment));
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return AllocateOrThrow(size, static_cast<size_t>(alignment));
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, size_t(alignment));
+    return Allocate(size, static_cast<size_t>(alignment));
 }
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, size_t(alignment));
+    return Allocate(size, static_cast<size_t>(alignment));
 }
 
 void operator delete(void* block) noexcept { Free(block); }
