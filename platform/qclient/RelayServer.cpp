@@ -392,7 +392,7 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
     const std::size_t held = std::min(client.inboxEnd - client.inboxBegin, readable);
     const std::size_t waiting =
         held < readable && budget > 0
-            ? std::min({Arrived(client), readable - held, budget, PipeQueue::kWantedCapacity})
+            ? std::min({Arrived(client), readable - held, budget})
             : 0;
     if (client.dropped || held + waiting == 0) return 0;
     PieceHeader header(held + waiting);
@@ -430,7 +430,8 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
 std::size_t RelayServer::Arrived(Client& client) {
   int waiting = 0;
   if (::ioctl(client.fd, FIONREAD, &waiting) == 0 && waiting > 0) return static_cast<std::size_t>(waiting);
-  // Nothing there: either for now, or for good.
+  // Nothing there: for now, unless the poll has seen the connection end.
+  if (!client.hungUp) return 0;
   std::uint8_t byte;
   ssize_t got;
   do {

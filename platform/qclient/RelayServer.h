@@ -124,7 +124,7 @@ class RelayServer {
   // announced only once its bytes have reached the relay; the byte count.
   std::size_t PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget);
   // The bytes waiting in the client's socket; 0 also when its stream ended
-  // (the client is dropped then).
+  // (the client is dropped then, once the poll has seen the end).
   std::size_t Arrived(Client& client);
   void FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
