@@ -33,12 +33,6 @@ constexpr char kReceiver[] = "receiver";
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint8_t> Frame() {
-  std::vector<std::uint8_t> frame(kFrameBytes);
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 13);
-  return frame;
-}
-
 // The calls of one build's QClient.so. Each build's library keeps its own
 // connection, so one process can be a client of both relays.
 struct QClientCalls {
@@ -100,7 +94,7 @@ class RelayRoute {
   }
 
   double FramesPerSecond(int inFlight, int frames) const {
-    const auto frame = Frame();
+    const auto frame = loopback::PatternFrame(kFrameBytes);
     std::vector<std::uint8_t> ack(kAckBytes);
     const auto start = Clock::now();
     int acked = 0;
@@ -144,16 +138,7 @@ class RelayRoute {
 };
 
 double PlainFramesPerSecond(int socket, int inFlight, int frames) {
-  const auto frame = Frame();
-  std::uint8_t ack[kAckBytes];
-  const auto start = Clock::now();
-  int acked = 0;
-  for (int sent = 0; sent < frames; ++sent) {
-    if (sent - acked == inFlight && loopback::ReadAll(socket, ack, kAckBytes)) ++acked;
-    loopback::WriteAll(socket, frame.data(), frame.size());
-  }
-  while (acked < frames && loopback::ReadAll(socket, ack, kAckBytes)) ++acked;
-  return frames / std::chrono::duration<double>(Clock::now() - start).count();
+  return loopback::PlainFramesPerSecond(socket, loopback::PatternFrame(kFrameBytes), kAckBytes, inFlight, frames);
 }
 
 void BM_FramesAgainstBaseline(benchmark::State& state) {
