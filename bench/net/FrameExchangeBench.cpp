@@ -22,12 +22,6 @@ constexpr int kFramesPerRound = 40;
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint8_t> Frame() {
-  std::vector<std::uint8_t> frame(kFrameBytes);
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 13);
-  return frame;
-}
-
 // Frames to a child process that acknowledges each with 4 bytes.
 struct PlainLink {
   loopback::PlainEcho echo{kFrameBytes, kAckBytes};
@@ -35,17 +29,7 @@ struct PlainLink {
 };
 
 double PlainFramesPerSecond(PlainLink& link, int inFlight, int frames) {
-  const auto frame = Frame();
-  std::uint8_t ack[kAckBytes];
-  const auto start = Clock::now();
-  int acked = 0;
-  for (int sent = 0; sent < frames; ++sent) {
-    if (sent - acked == inFlight && loopback::ReadAll(link.sender, ack, kAckBytes)) ++acked;
-    loopback::WriteAll(link.sender, frame.data(), frame.size());
-  }
-  while (acked < frames && loopback::ReadAll(link.sender, ack, kAckBytes)) ++acked;
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return frames / seconds;
+  return loopback::PlainFramesPerSecond(link.sender, loopback::PatternFrame(kFrameBytes), kAckBytes, inFlight, frames);
 }
 
 // ---- QClient through the relay -----------------------------------------------
@@ -96,7 +80,7 @@ struct RelayLink {
 };
 
 double RelayFramesPerSecond(RelayLink& link, int inFlight, int frames) {
-  const auto frame = Frame();
+  const auto frame = loopback::PatternFrame(kFrameBytes);
   std::vector<std::uint8_t> ack(kAckBytes);
   const auto start = Clock::now();
   int acked = 0;

@@ -5,6 +5,7 @@
 #define OLVEN_BENCH_NET_LOOPBACKPEERS_H
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstddef>
@@ -110,6 +111,28 @@ struct PlainEcho {
   }
   int Socket() const { return pair.near; }
 };
+
+// A frame of size bytes, each depending on its place.
+inline std::vector<std::uint8_t> PatternFrame(std::size_t size) {
+  std::vector<std::uint8_t> frame(size);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 13);
+  return frame;
+}
+
+// Writes frames copies of frame to socket, each answered by ackBytes, with
+// at most inFlight unanswered; frames per second.
+inline double PlainFramesPerSecond(int socket, const std::vector<std::uint8_t>& frame, std::size_t ackBytes,
+                                   int inFlight, int frames) {
+  std::vector<std::uint8_t> ack(ackBytes);
+  const auto start = std::chrono::steady_clock::now();
+  int acked = 0;
+  for (int sent = 0; sent < frames; ++sent) {
+    if (sent - acked == inFlight && ReadAll(socket, ack.data(), ackBytes)) ++acked;
+    WriteAll(socket, frame.data(), frame.size());
+  }
+  while (acked < frames && ReadAll(socket, ack.data(), ackBytes)) ++acked;
+  return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline double Median(std::vector<double> values) {
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());

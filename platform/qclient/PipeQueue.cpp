@@ -1,7 +1,7 @@
 #include "PipeQueue.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,30 +37,26 @@ void PipeQueue::Close() {
   CloseSocket(readEnd_);
   CloseSocket(writeEnd_);
   pending_ = 0;
+  restBegin_ = restEnd_ = 0;
 }
 
-bool PipeQueue::AppendWhole(const std::uint8_t* data, std::size_t size) {
+bool PipeQueue::Append(const std::uint8_t* data, std::size_t size) {
   const iovec part{const_cast<std::uint8_t*>(data), size};
-  return AppendWhole(&part, 1);
+  return Append(&part, 1);
 }
 
-bool PipeQueue::AppendWhole(const iovec* parts, int count) {
-  std::size_t size = 0;
-  for (int i = 0; i < count; ++i) size += parts[i].iov_len;
-  // Writes of up to PIPE_BUF bytes to a pipe are all or nothing.
-  if (size > PIPE_BUF) return false;
-  for (;;) {
-    const ssize_t written = ::writev(writeEnd_, parts, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written != static_cast<ssize_t>(size)) return false;
-    pending_ += size;
+bool PipeQueue::Append(const iovec* parts, int count) {
+  if (RestWaiting() || !Fits(parts, count)) return false;
+  Take(parts, count, 0);
+  return true;
+}
+
+bool PipeQueue::Send(int target, const iovec* parts, int count) {
+  if (RestWaiting() || !Fits(parts, count)) return false;
+  if (pending_ > 0) {
+    Take(parts, count, 0);
     return true;
   }
-}
-
-bool PipeQueue::SendWhole(int target, const iovec* parts, int count) {
-  constexpr int kMaxParts = 4;
-  if (pending_ > 0 || count > kMaxParts) return AppendWhole(parts, count);
   msghdr message{};
   message.msg_iov = const_cast<iovec*>(parts);
   message.msg_iovlen = static_cast<std::size_t>(count);
@@ -71,11 +67,21 @@ bool PipeQueue::SendWhole(int target, const iovec* parts, int count) {
   // A broken connection takes nothing more; its hang-up is noticed at the
   // next poll. (Splicing into it would raise SIGPIPE.)
   if (sent < 0 && !WouldBlock()) return true;
-  std::size_t skip = sent > 0 ? static_cast<std::size_t>(sent) : 0;
-  // The pipe is empty, so the rest (no more than PIPE_BUF) fits in it.
+  Take(parts, count, sent > 0 ? static_cast<std::size_t>(sent) : 0);
+  return true;
+}
+
+bool PipeQueue::Fits(const iovec* parts, int count) {
+  std::size_t size = 0;
+  for (int i = 0; i < count; ++i) size += parts[i].iov_len;
+  return count <= kMaxParts && size <= kMaxMessageSize;
+}
+
+void PipeQueue::Take(const iovec* parts, int count, std::size_t skip) {
+  restBegin_ = restEnd_ = 0;
   iovec rest[kMaxParts];
   int restCount = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && restCount < kMaxParts; ++i) {
     if (skip >= parts[i].iov_len) {
       skip -= parts[i].iov_len;
       continue;
@@ -83,21 +89,39 @@ bool PipeQueue::SendWhole(int target, const iovec* parts, int count) {
     rest[restCount++] = iovec{static_cast<std::uint8_t*>(parts[i].iov_base) + skip, parts[i].iov_len - skip};
     skip = 0;
   }
-  return restCount == 0 || AppendWhole(rest, restCount);
+  if (restCount == 0) return;
+  ssize_t written;
+  do {
+    written = ::writev(writeEnd_, rest, restCount);
+  } while (written < 0 && errno == EINTR);
+  std::size_t taken = written > 0 ? static_cast<std::size_t>(written) : 0;
+  pending_ += taken;
+  for (int i = 0; i < restCount; ++i) {
+    if (taken >= rest[i].iov_len) {
+      taken -= rest[i].iov_len;
+      continue;
+    }
+    const std::size_t size = rest[i].iov_len - taken;
+    std::memcpy(rest_ + restEnd_, static_cast<const std::uint8_t*>(rest[i].iov_base) + taken, size);
+    restEnd_ += size;
+    taken = 0;
+  }
 }
 
-std::size_t PipeQueue::AppendSome(const std::uint8_t* data, std::size_t size) {
-  for (;;) {
-    const ssize_t written = ::write(writeEnd_, data, size);
+void PipeQueue::MoveRestIntoPipe() {
+  while (RestWaiting()) {
+    const ssize_t written = ::write(writeEnd_, rest_ + restBegin_, restEnd_ - restBegin_);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return 0;
+    if (written <= 0) return;
     pending_ += static_cast<std::size_t>(written);
-    return static_cast<std::size_t>(written);
+    restBegin_ += static_cast<std::size_t>(written);
   }
+  restBegin_ = restEnd_ = 0;
 }
 
 PipeQueue::Transfer PipeQueue::MoveFrom(int source, std::size_t size, std::size_t& moved) {
   moved = 0;
+  if (RestWaiting()) return Transfer::NoRoom;
   for (;;) {
     const ssize_t got = ::splice(source, nullptr, writeEnd_, nullptr, size, kSpliceFlags);
     if (got > 0) {
@@ -115,7 +139,9 @@ PipeQueue::Transfer PipeQueue::MoveFrom(int source, std::size_t size, std::size_
 }
 
 bool PipeQueue::Flush(int target) {
-  while (pending_ > 0) {
+  for (;;) {
+    MoveRestIntoPipe();
+    if (pending_ == 0) return true;
     const ssize_t sent = ::splice(readEnd_, nullptr, target, nullptr, pending_, kSpliceFlags);
     if (sent > 0) {
       pending_ -= static_cast<std::size_t>(sent);
@@ -124,7 +150,6 @@ bool PipeQueue::Flush(int target) {
     if (sent < 0 && errno == EINTR) continue;
     return sent < 0 && WouldBlock();
   }
-  return true;
 }
 
 }  // namespace qnet

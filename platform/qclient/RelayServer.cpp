@@ -34,10 +34,8 @@ constexpr int kHousekeepingIntervalMs = 500;
 constexpr std::chrono::microseconds kShortestWatch(25);
 constexpr std::chrono::microseconds kLongestWatch(400);
 
-// Where the payload of a packet for nobody goes, and what pays the rest of
-// a piece whose sender vanished after it had arrived.
+// Where the payload of a packet for nobody goes.
 std::uint8_t gDiscarded[64 * 1024];
-const std::uint8_t gFiller[64 * 1024] = {};
 
 // The header of a piece to a receiver: the bytes announced are bytes the
 // relay holds, so that a packet given up leaves its receiver nothing that
@@ -220,8 +218,10 @@ void RelayServer::Receive(Client& client) {
   // rather than for every piece of it; all of that is still to come.
   // Between the pieces of a packet sent in pieces the next header may be
   // the last thing to come.
+  // The rest of a piece announced is there already.
   std::size_t comingBytes = 1;
-  if (client.inPayload) comingBytes = client.inPieces ? client.pieceLeft : client.payloadLeft;
+  if (client.inPayload && client.announcedLeft == 0)
+    comingBytes = client.inPieces ? client.pieceLeft : client.payloadLeft;
   if (!client.dropped) SetLowWater(client, std::min(comingBytes, PipeQueue::kWantedCapacity));
 }
 
@@ -319,12 +319,12 @@ void RelayServer::Register(Client& client, const std::string& name) {
   std::uint8_t welcome[kFixedHeaderSize + kWelcomePayloadSize];
   EncodeHeader(welcome, MessageType::Welcome, "", kWelcomePayloadSize);
   WriteLittleEndian32(welcome + kFixedHeaderSize, static_cast<std::uint32_t>(config_.keepAliveMs));
-  client.output.AppendWhole(welcome, sizeof welcome);
+  client.output.Append(welcome, sizeof welcome);
   Flush(client);
 }
 
 bool RelayServer::StreamBusy(const Client& target, const Client& sender) const {
-  return (target.feeder != nullptr && target.feeder != &sender) || target.fillerOwed > 0 || target.abortOwed;
+  return (target.feeder != nullptr && target.feeder != &sender) || target.abortOwed;
 }
 
 bool RelayServer::OpenRoute(Client& client) {
@@ -334,7 +334,7 @@ bool RelayServer::OpenRoute(Client& client) {
   const std::size_t size = client.kind == MessageType::Data
                                ? EncodeDataBegin(header, client.name, client.payloadLeft)
                                : EncodeHeader(header, MessageType::Request, client.name, 0);
-  if (StreamBusy(target, client) || !target.output.AppendWhole(header, size)) return false;
+  if (StreamBusy(target, client) || !target.output.Append(header, size)) return false;
   target.feeder = &client;
   client.headerForwarded = true;
   return true;
@@ -348,7 +348,7 @@ bool RelayServer::ForwardWhole(Client& client) {
   std::uint8_t header[kMaxHeaderSize];
   const std::size_t headerSize = EncodeHeader(header, MessageType::Delivery, client.name, client.payloadLeft);
   const iovec parts[2] = {{header, headerSize}, {client.inbox + client.inboxBegin, client.payloadLeft}};
-  if (!target.output.SendWhole(target.fd, parts, 2)) return false;
+  if (!target.output.Send(target.fd, parts, 2)) return false;
   client.inboxBegin += client.payloadLeft;
   client.payloadLeft = 0;
   client.target = nullptr;
@@ -386,29 +386,24 @@ bool RelayServer::ReceivePayload(Client& client, std::size_t& budget) {
 
 std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget) {
   if (client.announcedLeft == 0) {
-    // Bytes already read with the header go first, announced together
-    // with them in one write.
-    const std::size_t held = client.inboxEnd - client.inboxBegin;
-    if (held > 0) {
-      const std::size_t size = std::min({held, readable, std::size_t{PIPE_BUF} - kFixedHeaderSize});
-      PieceHeader header(size);
-      const iovec parts[2] = {{header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, size}};
-      if (!target.output.AppendWhole(parts, 2)) {
-        client.heldBack = true;
-        return 0;
-      }
-      client.inboxBegin += size;
-      return size;
-    }
-    if (budget == 0) return 0;
-    const std::size_t size = std::min({Arrived(client), readable, budget, PipeQueue::kWantedCapacity});
-    if (size == 0) return 0;
-    PieceHeader header(size);
-    if (!target.output.AppendWhole(header.bytes, kFixedHeaderSize)) {
+    // One piece announces the bytes already read with the header, which go
+    // with it in one write, and those waiting in the socket, which follow
+    // from socket to socket uncopied.
+    const std::size_t held = std::min(client.inboxEnd - client.inboxBegin, readable);
+    const std::size_t waiting =
+        held < readable && budget > 0
+            ? std::min({Arrived(client), readable - held, budget})
+            : 0;
+    if (client.dropped || held + waiting == 0) return 0;
+    PieceHeader header(held + waiting);
+    const iovec parts[2] = {{header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, held}};
+    if (!target.output.Append(parts, held > 0 ? 2 : 1)) {
       client.heldBack = true;
       return 0;
     }
-    client.announcedLeft = size;
+    client.inboxBegin += held;
+    client.announcedLeft = waiting;
+    if (held > 0) return held;
   }
   // The rest passes from socket to socket through the target's pipe.
   std::size_t moved = 0;
@@ -435,7 +430,8 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
 std::size_t RelayServer::Arrived(Client& client) {
   int waiting = 0;
   if (::ioctl(client.fd, FIONREAD, &waiting) == 0 && waiting > 0) return static_cast<std::size_t>(waiting);
-  // Nothing there: either for now, or for good.
+  // Nothing there: for now, unless the poll has seen the connection end.
+  if (!client.hungUp) return 0;
   std::uint8_t byte;
   ssize_t got;
   do {
@@ -460,11 +456,16 @@ void RelayServer::AbortPacket(Client& client) {
   Client* target = client.target;
   if (client.inPayload && target != nullptr && client.headerForwarded && !target->dropped) {
     target->feeder = nullptr;
-    // The receiver's stream stays in step, and the packet is not used.
-    if (client.kind == MessageType::Data) {
-      target->fillerOwed = client.announcedLeft;
+    if (client.announcedLeft > 0) {
+      // The kernel hands over what a socket has received even after a
+      // reset, so announced bytes do not go missing; should they all the
+      // same, the receiver's stream cannot be kept in step without bytes
+      // that nobody sent, and it is ended instead.
+      Drop(*target);
+    } else if (client.kind == MessageType::Data) {
+      // The receiver's stream stays in step, and the packet is not used.
       target->abortOwed = true;
-      PayFiller(*target);
+      EndGivenUp(*target);
     }
   }
   client.target = nullptr;
@@ -507,14 +508,9 @@ std::size_t RelayServer::ReadSocket(Client& client, std::uint8_t* buffer, std::s
   }
 }
 
-void RelayServer::PayFiller(Client& target) {
-  while (target.fillerOwed > 0) {
-    const std::size_t step = target.output.AppendSome(gFiller, std::min(sizeof gFiller, target.fillerOwed));
-    if (step == 0) return;
-    target.fillerOwed -= step;
-  }
+void RelayServer::EndGivenUp(Client& target) {
   const PieceHeader givenUp(0);
-  if (target.abortOwed && target.output.AppendWhole(givenUp.bytes, kFixedHeaderSize)) target.abortOwed = false;
+  if (target.output.Append(givenUp.bytes, kFixedHeaderSize)) target.abortOwed = false;
 }
 
 void RelayServer::Flush(Client& client) {
@@ -523,7 +519,7 @@ void RelayServer::Flush(Client& client) {
     HangUp(client);
     return;
   }
-  if (client.fillerOwed > 0 || client.abortOwed) PayFiller(client);
+  if (client.abortOwed) EndGivenUp(client);
 }
 
 void RelayServer::HangUp(Client& client) {
@@ -545,7 +541,6 @@ void RelayServer::StopOutput(Client& client) {
     other.announcedLeft = 0;  // those bytes are read on for nobody
   }
   client.feeder = nullptr;
-  client.fillerOwed = 0;
   client.abortOwed = false;
   client.output.Close();
 }
@@ -565,7 +560,10 @@ void RelayServer::Expire() {
   const auto helloLimit = std::chrono::milliseconds(config_.helloTimeoutMs);
   const auto keepAliveLimit = std::chrono::milliseconds(config_.keepAliveMs);
   for (Client& client : clients_) {
-    if (client.dropped || client.heldBack) continue;
+    // The rest of a piece announced already waits in the client's socket
+    // and passes as fast as its receiver takes it; the client is let go
+    // after it, between two pieces.
+    if (client.dropped || client.heldBack || client.announcedLeft > 0) continue;
     // A client that sends a message ever so slowly speaks up all the time,
     // yet holds the receiver's stream for as long as the message lasts.
     const bool late = client.name.empty() ? now - client.acceptedAt > helloLimit

@@ -58,12 +58,17 @@ class RelayServer {
   void Stop();
 
  private:
+  // What is read from a client at a time. A packet held whole in it goes
+  // on to its receiver as one message with its header.
+  static constexpr std::size_t kInboxSize = 4096;
+  static_assert(kMaxHeaderSize + kInboxSize <= PipeQueue::kMaxMessageSize);
+
   struct Client {
     int fd = -1;
     std::string name;  // empty until Hello
     // Reading: what has arrived and not yet been passed on, and the
     // message being read.
-    std::uint8_t inbox[4096] = {};
+    std::uint8_t inbox[kInboxSize] = {};
     std::size_t inboxBegin = 0;
     std::size_t inboxEnd = 0;
     HeaderReader header;
@@ -91,10 +96,8 @@ class RelayServer {
     // end).
     PipeQueue output;
     Client* feeder = nullptr;
-    // A packet whose sender vanished in the middle of a piece announced
-    // here owes the rest of that piece, and then the empty piece that ends
-    // the packet.
-    std::size_t fillerOwed = 0;
+    // A packet given up in the middle owes this client the empty piece
+    // that ends it; nothing else is written to it before.
     bool abortOwed = false;
     std::chrono::steady_clock::time_point acceptedAt;
     std::chrono::steady_clock::time_point lastHeard;
@@ -121,7 +124,7 @@ class RelayServer {
   // announced only once its bytes have reached the relay; the byte count.
   std::size_t PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget);
   // The bytes waiting in the client's socket; 0 also when its stream ended
-  // (the client is dropped then).
+  // (the client is dropped then, once the poll has seen the end).
   std::size_t Arrived(Client& client);
   void FinishMessage(Client& client);
   void Register(Client& client, const std::string& name);
@@ -133,7 +136,8 @@ class RelayServer {
   // Ends the packet being read before its end: its receiver gets the empty
   // piece that gives it up.
   void AbortPacket(Client& client);
-  void PayFiller(Client& target);
+  // Writes the empty piece owed to target, when its queue takes it.
+  void EndGivenUp(Client& target);
   void SetLowWater(Client& client, std::size_t bytes);
   void Flush(Client& client);
   void HangUp(Client& client);

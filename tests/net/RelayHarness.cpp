@@ -218,17 +218,29 @@ bool RawConnection::ClosedByPeerWithin(std::chrono::milliseconds timeout) {
 }
 
 std::vector<std::uint8_t> RawConnection::Read(std::size_t size) {
-  std::vector<std::uint8_t> bytes;
+  const std::size_t kept = std::min(size, unread_.size());
+  std::vector<std::uint8_t> bytes(unread_.begin(), unread_.begin() + static_cast<std::ptrdiff_t>(kept));
+  unread_.erase(unread_.begin(), unread_.begin() + static_cast<std::ptrdiff_t>(kept));
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (bytes.size() < size && std::chrono::steady_clock::now() < deadline) {
     pollfd entry{fd_, POLLIN, 0};
     if (::poll(&entry, 1, 100) <= 0) continue;
     std::uint8_t chunk[4096];
-    const ssize_t got = ::recv(fd_, chunk, std::min(sizeof chunk, size - bytes.size()), 0);
+    const std::size_t wanted = paceChunk_ > 0 ? paceChunk_ : size - bytes.size();
+    const ssize_t got = ::recv(fd_, chunk, std::min(sizeof chunk, wanted), 0);
     if (got <= 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    const auto end = chunk + got;
+    const auto asked = chunk + std::min(static_cast<std::size_t>(got), size - bytes.size());
+    bytes.insert(bytes.end(), chunk, asked);
+    unread_.insert(unread_.end(), asked, end);
+    if (paceChunk_ > 0) std::this_thread::sleep_for(paceRest_);
   }
   return bytes;
+}
+
+void RawConnection::PaceReads(std::size_t chunk, std::chrono::microseconds rest) {
+  paceChunk_ = chunk;
+  paceRest_ = rest;
 }
 
 void RawConnection::Drain(std::chrono::milliseconds duration) {

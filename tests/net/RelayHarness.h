@@ -102,6 +102,10 @@ class RawConnection {
   bool ClosedByPeerWithin(std::chrono::milliseconds timeout);
   // Reads exactly size bytes, for at most five seconds.
   std::vector<std::uint8_t> Read(std::size_t size);
+  // Makes Read, from now on, take at most chunk bytes from the socket at a
+  // time and rest after each, as a slow reader does; what it takes past the
+  // bytes asked for is kept for the next Read.
+  void PaceReads(std::size_t chunk, std::chrono::microseconds rest);
   // Reads and discards whatever arrives, for duration.
   void Drain(std::chrono::milliseconds duration);
   // Writes bytes again and again for duration, as fast as the relay takes
@@ -115,6 +119,9 @@ class RawConnection {
 
  private:
   int fd_ = -1;
+  std::size_t paceChunk_ = 0;  // 0: reads are not paced
+  std::chrono::microseconds paceRest_{0};
+  std::vector<std::uint8_t> unread_;
 };
 
 std::vector<std::uint8_t> Encoded(qnet::MessageType type, const std::string& name,
