@@ -277,6 +277,8 @@ private:
     // Where the frame stands while not maximised: the position and size it
     // was made with, moved and cut to fit the screen it is on.
     wxRect rNormal;
+    // RestoreUsableSize has asked for rNormal and no usable size has come
+    // since.
     bool bNormalSizeAsked = false;
     // Per register: the user has closed a viewer of it since the load, so
     // the next one starts afresh.
