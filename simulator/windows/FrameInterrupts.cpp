@@ -8,6 +8,7 @@
 #include "RunTexts.h"
 #include "DisplayGlobals.h"
 #include "Register.h"
+#include "ValueText.h"
 #include "Variable.h"
 
 #include "CodeDisplay.h"
@@ -25,8 +26,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -242,12 +241,11 @@ void cSimulatorFrame::UpdateVariableGrid()
         if (!variable->IsShownInGrid()) {
             continue;
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "%4f", static_cast<double>(variable->value));
-        pVariableGrid->SetCellValue(row, 1, text);
-        if (std::strlen(text) > widest.size()) {
+        std::string text = VariableValueText(variable->value);
+        if (text.size() > widest.size()) {
             widest = text;
         }
+        pVariableGrid->SetCellValue(row, 1, text);
         ++row;
     }
     // The digits of a value are all meaningful: the column shows them whole.

@@ -8,6 +8,7 @@
 #include "ThumbnailViewer.h"
 
 #include <wx/aui/tabmdi.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/toolbar.h>
@@ -22,14 +23,26 @@ const int kBandHeight = 300;
 const int kMixerWidth = 300;
 const int kGridWidth = 200;
 const int kSplashHeight = 70;
+const wxSize kMinFrameSize(400, 300);
 
-// A frame narrower or lower than its bands leaves some windows no room: they
-// get none, never a negative size (which GTK refuses with a complaint).
+// Below this width or height a window cannot hold its own borders and scroll
+// bars.
+const int kMinPartSize = 48;
+
+// A frame narrower or lower than its bands leaves some windows little or no
+// room: those get none, never a negative size or one smaller than their
+// borders and scroll bars, which GTK refuses with a complaint on the
+// terminal.
 void Place(wxWindow* window, int x, int y, int width, int height)
 {
-    if (window != nullptr) {
-        window->SetSize(x, y, std::max(width, 0), std::max(height, 0));
+    if (window == nullptr) {
+        return;
     }
+    if (width < kMinPartSize || height < kMinPartSize) {
+        width = 0;
+        height = 0;
+    }
+    window->SetSize(x, y, width, height);
 }
 
 } // namespace
@@ -60,17 +73,44 @@ void cSimulatorFrame::PlaceBottomBand(int w, int h, bool mixer)
     Place(pGridPanel, w - kGridWidth - (mixer ? kMixerWidth : 0), h - kBandHeight, kGridWidth, kBandHeight);
 }
 
+wxRect NormalFrameRect(const wxPoint& position, const wxSize& size)
+{
+    const int index = wxDisplay::GetFromPoint(position);
+    const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    wxRect rect(position, size);
+    rect.width = std::min(rect.width, screen.width);
+    rect.height = std::min(rect.height, screen.height);
+    rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
+    return rect;
+}
+
+bool cSimulatorFrame::RestoreUsableSize()
+{
+    const wxSize size = GetSize();
+    if (IsMaximized() || IsIconized() || IsFullScreen() ||
+        (size.x >= kMinFrameSize.x && size.y >= kMinFrameSize.y)) {
+        bNormalSizeAsked = false;
+        return false;
+    }
+    if (bNormalSizeAsked) {
+        return false;
+    }
+    bNormalSizeAsked = true;
+    SetSize(rNormal);
+    return true;
+}
+
 void cSimulatorFrame::OnSize(wxSizeEvent&)
 {
+    if (RestoreUsableSize()) {
+        // The size event of the normal rectangle lays the frame out.
+        return;
+    }
     int w = 0;
     int h = 0;
     GetClientSize(&w, &h);
     const int band = ToolBarHeight();
-    // A new window's first size event can come at a few pixels, before the
-    // window has its real size; the layout waits for that.
-    if (w < kColumnWidth || h < band + kSplashHeight) {
-        return;
-    }
     PlaceClientArea(w, h, bDemo);
     Place(pToolBar, 0, 0, w, band);
     Place(pThumbnails, 0, band, kColumnWidth, h - band - kSplashHeight);

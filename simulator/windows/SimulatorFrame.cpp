@@ -95,6 +95,10 @@ cSimulatorFrame::cSimulatorFrame(const wxString& title, const wxPoint& position,
         nRunPriority = 100;
     }
 
+    // The window manager takes the frame's normal rectangle from its size
+    // when it is first shown, so it has one before it is maximised.
+    rNormal = NormalFrameRect(position, size);
+    SetSize(rNormal);
     Show();
     Maximize();
 }

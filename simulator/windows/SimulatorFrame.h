@@ -67,6 +67,10 @@ extern const char kSimulatorVersion[];
 // The frame's title while `file` is the simulation asked for.
 wxString FrameTitle(const wxString& file);
 
+// The frame's rectangle while not maximised: `position` and `size`, moved
+// and cut to fit the screen that holds `position` (FrameLayout.cpp).
+wxRect NormalFrameRect(const wxPoint& position, const wxSize& size);
+
 class cSimulatorFrame : public wxAuiMDIParentFrame, public cRunHost, public cViewerHost {
 public:
     cSimulatorFrame(const wxString& title, const wxPoint& position, const wxSize& size);
@@ -204,6 +208,13 @@ private:
     // Layout (FrameLayout.cpp) for a client area of w x h.
     void PlaceClientArea(int w, int h, bool demo);
     void PlaceBottomBand(int w, int h, bool mixer);
+    // The frame is neither maximised nor minimised, and smaller than any
+    // size it can be used at: what some window managers leave of a frame
+    // that started maximised when it is un-maximised. It is given its
+    // normal rectangle again (once, until it has a usable size, so that a
+    // window manager that refuses cannot make it ask for ever); true when
+    // it was asked for.
+    bool RestoreUsableSize();
 
     // The window half of a load: grid rows, mixer, thumbnails, empty viewer
     // slots and the listing from what cSimulation::Load built.
@@ -263,6 +274,12 @@ private:
 
     cSimulation sim;
     int nRunSerial = 0;
+    // Where the frame stands while not maximised: the position and size it
+    // was made with, moved and cut to fit the screen it is on.
+    wxRect rNormal;
+    // RestoreUsableSize has asked for rNormal and no usable size has come
+    // since.
+    bool bNormalSizeAsked = false;
     // Per register: the user has closed a viewer of it since the load, so
     // the next one starts afresh.
     std::vector<bool> bViewerClosed;

@@ -460,3 +460,85 @@ TEST_F(RunControlTest, StepsAndWalkTicksMakeTheQueuedCallsBeforeTheirInstruction
         EXPECT_EQ(sim.nPC, walk ? 1 : 3);
     }
 }
+
+namespace {
+
+// Presses Reset while the core shows its third request, and Stop at its
+// fiftieth, which ends a Step that goes round a macro for ever.
+class cResettingHost : public cHeadlessRunHost {
+public:
+    void ServeInterrupt(CoreInterruptId id, int32_t argument) override
+    {
+        cHeadlessRunHost::ServeInterrupt(id, argument);
+        if (interrupts.size() == 3) {
+            pLoop->QueueReset();
+        }
+        if (interrupts.size() == 50) {
+            pLoop->RequestStop();
+        }
+    }
+
+    cRunLoop* pLoop = nullptr;
+};
+
+// A program whose variable a is set at address 0 and whose Step waits in a
+// macro that asks for a request each time round; the Steps that come before
+// the waiting one.
+struct cWaitingStep {
+    const char* name;
+    std::vector<cFakeInstruction> program;
+    int stepsBefore;
+};
+
+void PrintTo(const cWaitingStep& step, std::ostream* out)
+{
+    *out << step.name;
+}
+
+class ResetDuringAWaitingStep : public RunControlTest, public ::testing::WithParamInterface<cWaitingStep> {};
+
+} // namespace
+
+TEST_P(ResetDuringAWaitingStep, EndsTheStepAtAddressZeroWithNothingRunAfterIt)
+{
+    Load(GetParam().program, false);
+    cResettingHost resetting;
+    cRunLoop loop(sim, resetting);
+    resetting.pLoop = &loop;
+    for (int i = 0; i < GetParam().stepsBefore; ++i) {
+        loop.Step();
+    }
+    loop.Step();
+    EXPECT_EQ(resetting.resets, 1);
+    EXPECT_EQ(sim.nPC, 0);
+    EXPECT_EQ(sim.pVariables[0]->value, 0.0f) << "instruction 0 ran after the reset";
+    EXPECT_EQ(resetting.interrupts.size(), 3u) << "the Step went on after the reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ResetDuringAWaitingStep,
+    ::testing::Values(cWaitingStep{"MacroAfterTheFirstInstruction",
+                                   {{0, kFakeSetVariable, 0, 7}, {0, kFakeMacroDepth, 1, 0}, {0, kFakeInterrupt, 6, 0},
+                                    {0, kFakeJump, 2, 0}},
+                                   1},
+                      cWaitingStep{"MacroAtAddressZero",
+                                   {{0, kFakeMacroDepth, 1, 0}, {0, kFakeSetVariable, 0, 7}, {0, kFakeInterrupt, 6, 0},
+                                    {0, kFakeJump, 1, 0}},
+                                   0}),
+    [](const ::testing::TestParamInfo<cWaitingStep>& info) { return std::string(info.param.name); });
+
+TEST_F(RunControlTest, AResetBeforeAWalkTicksInstructionEndsTheTickAtAddressZero)
+{
+    Load({{0, kFakeSetVariable, 0, 7}, {0, kFakeInterrupt, 4, 0}, kEnd});
+    cRunLoop first(sim, host);
+    first.WalkTick();
+    ASSERT_EQ(sim.pVariables[0]->value, 7.0f);
+    cRunLoop tick(sim, host);
+    tick.QueueReset();
+    tick.WalkTick();
+    EXPECT_EQ(host.resets, 1);
+    EXPECT_EQ(sim.nPC, 0);
+    EXPECT_EQ(sim.pVariables[0]->value, 0.0f) << "instruction 0 ran after the reset";
+    EXPECT_FALSE(tick.WalkStops());
+    EXPECT_EQ(host.walkedInstructions, 1);
+}

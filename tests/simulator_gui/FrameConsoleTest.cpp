@@ -4,52 +4,13 @@
 #include "FrameFixture.h"
 
 #include "SimRegisterViewer.h"
+#include "StderrCapture.h"
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <unistd.h>
+#include <memory>
 
 namespace {
-
-// Everything written to the standard error stream (file descriptor 2, where
-// the toolkit's log goes) while it lives.
-class cStderrCapture {
-public:
-    cStderrCapture() : file(std::tmpfile())
-    {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        dup2(fileno(file), STDERR_FILENO);
-    }
-    ~cStderrCapture()
-    {
-        Finish();
-        std::fclose(file);
-    }
-
-    std::string Finish()
-    {
-        if (saved >= 0) {
-            std::fflush(stderr);
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-            saved = -1;
-        }
-        std::string text;
-        std::rewind(file);
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, got);
-        }
-        return text;
-    }
-
-private:
-    std::FILE* file;
-    int saved = -1;
-};
 
 // The capture starts before the frame is made.
 class ConsoleTest : public FrameTest {

@@ -1,14 +1,18 @@
 #include "FrameFixture.h"
 
+#include "CodeDisplay.h"
+#include "SplashPanel.h"
 #include "ThumbnailViewer.h"
 #include "Variable.h"
 
 #include <wx/app.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -189,6 +193,21 @@ void FrameTest::SaveScreenshot(const std::string& name)
     }
     std::string file = std::string(OLVEN_TEST_OUTPUT_DIR) + "/" + name;
     EXPECT_TRUE(shot.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
+
+void FrameTest::ExpectLaidOut() const
+{
+    int w = 0;
+    int h = 0;
+    frame->GetClientSize(&w, &h);
+    const int t = frame->ToolBarHeight();
+    EXPECT_EQ(frame->pToolBar->GetRect(), wxRect(0, 0, w, t));
+    EXPECT_EQ(frame->pThumbnails->GetRect(), wxRect(0, t, 200, h - t - 70));
+    EXPECT_EQ(frame->pSplash->GetRect(), wxRect(0, h - 70, 200, h));
+    EXPECT_EQ(frame->GetClientWindow()->GetRect(), wxRect(200, t, w - 200, h - t - 300));
+    EXPECT_EQ(frame->pCodeDisplay->GetRect(), wxRect(200, h - 300, w - 700, 300));
+    EXPECT_EQ(frame->pGridPanel->GetRect(), wxRect(w - 500, h - 300, 200, 300));
+    EXPECT_EQ(frame->pMixerPanel->GetRect(), wxRect(w - 300, h - 300, 300, 300));
 }
 
 std::string FrameTest::Status() const

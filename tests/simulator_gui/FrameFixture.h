@@ -80,6 +80,10 @@ protected:
     // picture of that name in the test's build folder.
     void SaveScreenshot(const std::string& name);
 
+    // Every part of the frame where the layout puts it, for the client size
+    // the frame has, with the Mixer on and Demo off.
+    void ExpectLaidOut() const;
+
     std::string Status() const;
     float Variable(const std::string& name) const;
     // The text of the variable grid cell.

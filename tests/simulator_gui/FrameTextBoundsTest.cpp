@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -75,7 +76,7 @@ TEST_F(FrameTest, TheValueColumnShowsTheLongestValueWhole)
     frame->Simulation().pVariables[1]->value = -FLT_MAX;
     frame->UpdateVariableGrid();
     const std::string shown = GridCell(1, 1);
-    EXPECT_EQ(shown, "-340282346638528859811704183484516925440.000000");
+    EXPECT_EQ(shown, "-3.40282347e+38");
     wxClientDC dc(frame->pVariableGrid->GetGridWindow());
     dc.SetFont(frame->pVariableGrid->GetDefaultCellFont());
     EXPECT_GT(frame->pVariableGrid->GetColSize(1), dc.GetTextExtent(shown).x);
@@ -86,6 +87,42 @@ TEST_F(FrameTest, TheValueColumnShowsTheLongestValueWhole)
     frame->Simulation().pVariables[1]->value = 2.0f;
     frame->UpdateVariableGrid();
     EXPECT_EQ(frame->pVariableGrid->GetColSize(1), widened);
+}
+
+// The grid as the frame places it: every value can be read in full beside
+// its name, with the "Value" header in view and nothing to scroll sideways.
+TEST_F(FrameTest, HugeAndTinyValuesShowReadablyWithTheValueHeaderInView)
+{
+    frame->SetClientSize(1300, 900);
+    wxSizeEvent size(frame->GetSize());
+    frame->ProcessWindowEvent(size);
+    CompileAndLoad("extremes", "big = 3.4e38\nneg = -3.4e38\nlowest = 1\ntiny = 1\nplain = 1\nend\n");
+    for (int i = 0; i < 3; ++i) {
+        Press(kToolStep);
+    }
+    frame->Simulation().pVariables[2]->value = -FLT_MAX;
+    frame->Simulation().pVariables[3]->value = 0.0000004f;
+    frame->Simulation().pVariables[4]->value = -12.5f;
+    frame->UpdateVariableGrid();
+    const char* expected[] = {"3.39999995e+38", "-3.39999995e+38", "-3.40282347e+38", "4.00000005e-07", "-12.500000"};
+    wxGrid& grid = *frame->pVariableGrid;
+    wxClientDC dc(grid.GetGridWindow());
+    dc.SetFont(grid.GetDefaultCellFont());
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(GridCell(row, 1), expected[row]);
+        EXPECT_GT(grid.GetColSize(1), dc.GetTextExtent(expected[row]).x) << expected[row] << " shows whole";
+    }
+    EXPECT_EQ(std::strtof(GridCell(0, 1).c_str(), nullptr), 3.4e38f) << "the text reads back as the value";
+    wxTheApp->ProcessIdle();
+    PumpUntil([&grid] { return grid.IsShownOnScreen(); });
+    const int shown = std::min(grid.GetGridWindow()->GetClientSize().x, grid.GetClientSize().x - grid.GetRowLabelSize());
+    EXPECT_LE(grid.GetColSize(0) + grid.GetColSize(1), shown) << "the Value column reaches beyond what the grid shows";
+    int viewX = 0;
+    int viewY = 0;
+    grid.GetViewStart(&viewX, &viewY);
+    EXPECT_EQ(viewX, 0) << "scrolled sideways, the header out of view";
+    EXPECT_GE(grid.GetColSize(0), 40) << "the names keep room beside the values";
+    SaveScreenshot("frame_variable_grid_extremes.png");
 }
 
 TEST_F(FrameTest, TheGridFitsItsColumnsToItsPanelAndCutsNamesNotValues)

@@ -9,9 +9,13 @@
 #include "Register.h"
 #include "SimRegisterViewer.h"
 #include "SimulatorThread.h"
+#include "CodeDisplay.h"
+#include "RunSession.h"
+#include "Variable.h"
 #include "LoadedWaitModule.h"
 
 #include <wx/image.h>
+#include <wx/toolbar.h>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -40,6 +44,16 @@ const char kEndless[] = "i = 0\n#loop\ni = i + 1\njump(#loop)\n";
 // window for a request each time round.
 const char kSpinningMacro[] = "!macro_def\nspin($a)\n!macro_begin\n#top\n$a = $a + 1\nrefresh\njump(#top)\n"
                               "!macro_end\na = 0\nspin(a)\nend\n";
+
+// The spinning macro after `m = 7` and `a = 0`, or at address 0.
+const char kSpinAfterTwoLines[] = "m = 7\na = 0\nspin(a)\nend\n";
+const char kSpinAtAddressZero[] = "spin(a)\nm = 7\nend\n";
+
+std::string SpinningMacroBefore(const char* body)
+{
+    return std::string("!macro_def\nspin($a)\n!macro_begin\n#top\n$a = $a + 1\nrefresh\njump(#top)\n!macro_end\n") +
+        body;
+}
 
 } // namespace
 
@@ -407,4 +421,101 @@ TEST_F(FrameThreadTest, OnlyTheWorkerTellsTheModulesThatARunEndsWhenItReturnsAtO
     Press(kToolStep);
     EXPECT_EQ(frame->Simulation().nPC, 4);
     EXPECT_EQ(module.ThreadStops(), before + 1);
+}
+
+// A Reset while a Step goes round a macro ends the Step where a Reset at any
+// other time leaves the program: at address 0, every variable 0, the listing
+// on its row, and nothing run after it, also when address 0 is the macro.
+class ResetDuringAStep : public FrameThreadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ResetDuringAStep, EndsItAtAddressZeroWithEveryVariableZero)
+{
+    CompileAndLoad("spin", SpinningMacroBefore(GetParam()), false);
+    const int linesBefore = GetParam() == kSpinAfterTwoLines ? 2 : 0;
+    for (int i = 0; i < linesBefore; ++i) {
+        Press(kToolStep);
+    }
+    PressWithoutWaiting(kToolStep);
+    ASSERT_TRUE(PumpUntil([this] { return Variable("a") > 20.0f; }));
+    ASSERT_TRUE(frame->IsStepping());
+
+    PressWithoutWaiting(kToolReset);
+    EXPECT_TRUE(PumpUntil([this] { return !frame->IsStepping(); }, std::chrono::seconds(10)))
+        << "the Step went on after the reset";
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    for (const char* name : {"m", "a"}) {
+        EXPECT_EQ(Variable(name), 0.0f) << name;
+    }
+    EXPECT_EQ(GridCell(0, 1), "0.000000");
+    int32_t address = -1;
+    EXPECT_EQ(RunToAddress(std::string(frame->pCodeDisplay->GetRowText(frame->pCodeDisplay->GetHighlightRow()).To8BitData()),
+                           address),
+              eRunToRow::Address);
+    EXPECT_EQ(address, 0) << "the listing stands on another row";
+    EXPECT_TRUE(frame->bIdle);
+
+    // The next Step starts from address 0, as after any Reset.
+    if (GetParam() == kSpinAfterTwoLines) {
+        Press(kToolStep);
+        EXPECT_EQ(Variable("m"), 7.0f);
+        EXPECT_EQ(frame->Simulation().nPC, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ResetDuringAStep, ::testing::Values(kSpinAfterTwoLines, kSpinAtAddressZero),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return info.param == kSpinAfterTwoLines ? "MacroAfterTwoLines" : "MacroAtAddressZero";
+                         });
+
+// Reload, or Open of another file, while a Step goes round a macro: the Step
+// ends and the file loaded stands at its start, as after any load.
+class LoadDuringAStep : public FrameThreadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoadDuringAStep, EndsItAndTheFileStandsAtItsStart)
+{
+    const std::string other = Compile("other", "b = 3\nend\n");
+    dialogs.sOpenPath = other;
+    CompileAndLoad("spin", SpinningMacroBefore(kSpinAfterTwoLines), false);
+    Press(kToolStep);
+    Press(kToolStep);
+    PressWithoutWaiting(kToolStep);
+    ASSERT_TRUE(PumpUntil([this] { return Variable("a") > 20.0f; }));
+
+    Press(GetParam());
+    EXPECT_FALSE(frame->IsStepping());
+    EXPECT_TRUE(frame->bIdle);
+    ASSERT_TRUE(frame->Simulation().IsLoaded());
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    for (int32_t i = 0; i < frame->Simulation().nVariables; ++i) {
+        EXPECT_EQ(frame->Simulation().pVariables[i]->value, 0.0f) << frame->Simulation().pVariables[i]->GetName();
+    }
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(frame->sCurrentFile, GetParam() == kToolOpen ? other : folder.WithSlash() + "spin.olven");
+    // Nothing of the ended Step reaches the loaded file.
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    EXPECT_EQ(frame->Simulation().nPC, 0);
+    Press(kToolStep);
+    EXPECT_EQ(frame->Simulation().nPC, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, LoadDuringAStep, ::testing::Values(kToolReload, kToolOpen),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == kToolReload ? "Reload" : "Open";
+                         });
+
+// Safe Mode pressed while a Step goes round a macro reaches the core between
+// two of its instructions; the Step goes on, as a run does.
+TEST_F(FrameThreadTest, SafeModeDuringAStepLeavesItGoingOn)
+{
+    CompileAndLoad("spin", SpinningMacroBefore(kSpinAtAddressZero), false);
+    PressWithoutWaiting(kToolStep);
+    ASSERT_TRUE(PumpUntil([this] { return Variable("a") > 20.0f; }));
+    Press(kToolSafeMode);
+    const float pressed = Variable("a");
+    EXPECT_TRUE(PumpUntil([&] { return Variable("a") > pressed + 20.0f; })) << "the Step stopped";
+    EXPECT_TRUE(frame->IsStepping());
+    EXPECT_FALSE(frame->pToolBar->GetToolState(kToolSafeMode));
+    Press(kToolStop);
+    EXPECT_FALSE(frame->IsStepping());
 }

@@ -115,13 +115,7 @@ protected:
 TEST_F(LayoutTest, TheBandsSurroundTheViewerArea)
 {
     EXPECT_GE(t, 38);
-    EXPECT_EQ(frame->pToolBar->GetRect(), wxRect(0, 0, w, t));
-    EXPECT_EQ(frame->pThumbnails->GetRect(), wxRect(0, t, 200, h - t - 70));
-    EXPECT_EQ(frame->pSplash->GetRect(), wxRect(0, h - 70, 200, h));
-    EXPECT_EQ(frame->GetClientWindow()->GetRect(), wxRect(200, t, w - 200, h - t - 300));
-    EXPECT_EQ(frame->pCodeDisplay->GetRect(), wxRect(200, h - 300, w - 700, 300));
-    EXPECT_EQ(frame->pGridPanel->GetRect(), wxRect(w - 500, h - 300, 200, 300));
-    EXPECT_EQ(frame->pMixerPanel->GetRect(), wxRect(w - 300, h - 300, 300, 300));
+    ExpectLaidOut();
 }
 
 TEST_F(LayoutTest, MixerOffHidesTheMixerAndWidensTheListing)

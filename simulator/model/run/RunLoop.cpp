@@ -37,17 +37,19 @@ void cRunLoop::Step()
 {
     // A macro that loops until a slider moves must see the move within the
     // Step, as it would within a run.
-    CarryOutQueuedCalls(host);
-    StepInstructions(sim, host, [this] {
-        CarryOutQueuedCalls(host);
-        return !bStop;
-    });
+    if (CarryOutQueuedCalls(host) == eCarriedOut::Reset) {
+        return;
+    }
+    StepInstructions(sim, host, [this] { return CarryOutQueuedCalls(host) == eCarriedOut::Nothing && !bStop; });
 }
 
 void cRunLoop::WalkTick()
 {
     cCoreInterface& core = *sim.pCore;
-    CarryOutQueuedCalls(host);
+    bWalkStops = false;
+    if (CarryOutQueuedCalls(host) == eCarriedOut::Reset) {
+        return;
+    }
     RunOneInstruction(sim, host, false);
     host.ShowWalkedInstruction();
     bWalkStops = ServiceInterrupt(core, host);
@@ -95,8 +97,9 @@ void cRunLoop::QueueRedraw()
     Queue(eCall::Redraw, 0);
 }
 
-void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
+cRunLoop::eCarriedOut cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
 {
+    eCarriedOut outcome = eCarriedOut::Nothing;
     std::deque<cQueuedCall> calls;
     {
         std::lock_guard<std::mutex> lock(mQueue);
@@ -114,6 +117,7 @@ void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
         case eCall::Reset:
             ResetSimulation(sim);
             effects.ShowReset();
+            outcome = eCarriedOut::Reset;
             break;
         case eCall::Slider:
             sim.io.value[queued.argument] = queued.value;
@@ -123,4 +127,5 @@ void cRunLoop::CarryOutQueuedCalls(cRunHost& effects)
             break;
         }
     }
+    return outcome;
 }

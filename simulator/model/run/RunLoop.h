@@ -36,12 +36,15 @@ public:
 
     // One Step (StepInstructions): carries out the queued calls before each
     // instruction, as Run does, and ends between two instructions of a macro
-    // once a stop is requested.
+    // once a stop is requested. A reset among those calls ends it too, at
+    // address 0, as a reset leaves the program at any other time: the Step
+    // was the user's before the reset, and runs nothing after it.
     void Step();
 
     // One tick of a walk: the queued calls, one instruction, the host's
     // ShowWalkedInstruction, then the interrupt service. WalkStops tells
-    // whether the walk ends here.
+    // whether the walk ends here. A reset among the calls ends the tick at
+    // address 0 with no instruction; the walk goes on from there.
     void WalkTick();
 
     // GUI thread, once the worker has returned from WalkTick: the interrupt
@@ -64,10 +67,13 @@ public:
     // One redraw serves every request made before it is carried out.
     void QueueRedraw();
 
+    // What carrying out the queued calls did to the program's place.
+    enum class eCarriedOut { Nothing, Reset };
+
     // Carries out the queued calls in order and empties the queue; a reset
     // is shown through `host`. The worker calls it before each instruction,
     // the GUI thread once more after the worker has ended.
-    void CarryOutQueuedCalls(cRunHost& host);
+    eCarriedOut CarryOutQueuedCalls(cRunHost& host);
 
 private:
     enum class eCall { Stopper, Configure, Reset, Slider, Redraw };
