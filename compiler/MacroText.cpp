@@ -12,10 +12,14 @@ namespace {
 // how much of the word is still matched, so no byte is compared twice.
 class cWordSearch {
 public:
-    explicit cWordSearch(std::string_view word) : word_(word), border_(word.size(), 0)
+    explicit cWordSearch(std::string_view word) : word_(word)
     {
+        // Formals are mostly short: their table needs no allocation.
+        if (word.size() > kInlineBytes) longBorder_.resize(word.size());
+        border_ = word.size() > kInlineBytes ? longBorder_.data() : inlineBorder_;
         // border_[i]: the length of the longest proper prefix of the word's
         // first i + 1 bytes that is also their suffix.
+        border_[0] = 0;
         for (size_t i = 1, length = 0; i < word_.size(); ++i) {
             while (length > 0 && word_[i] != word_[length]) length = border_[length - 1];
             if (word_[i] == word_[length]) ++length;
@@ -42,9 +46,15 @@ public:
         return std::string_view::npos;
     }
 
+    cWordSearch(const cWordSearch&) = delete;
+    cWordSearch& operator=(const cWordSearch&) = delete;
+
 private:
+    static constexpr size_t kInlineBytes = 32;
     std::string_view word_;
-    std::vector<size_t> border_;
+    size_t inlineBorder_[kInlineBytes];
+    std::vector<size_t> longBorder_;
+    size_t* border_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ObjectCode.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "OperandResolution.h"
 #include "Parser.h"
@@ -56,21 +57,32 @@ void CollectStrings(cSourceLine& line)
 {
     cStatement& statement = line.statement;
     const size_t count = static_cast<size_t>(std::clamp(statement.count, 0, kMaxStatementArgs));
+    auto isString = [](std::string_view argument) {
+        return !argument.empty() && argument.front() == '\'' && argument.back() == '\'';
+    };
+    // Most lines hold no string: they are only looked at.
+    size_t first = 0;
+    while (first < count && !isString(statement.args[first])) ++first;
+    if (first == count) return;
+
     std::string_view arguments[kMaxStatementArgs];
     statement.args.Read(arguments, count);
 
     size_t slots[kMaxStatementArgs];
-    std::string references[kMaxStatementArgs];
-    std::string_view referenceViews[kMaxStatementArgs];
     size_t found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view argument = arguments[i];
-        if (argument.empty() || argument.front() != '\'' || argument.back() != '\'') continue;
+    for (size_t i = first; i < count; ++i)
+        if (isString(arguments[i])) slots[found++] = i;
+
+    // "str[" and the digits of an index and "]".
+    char references[kMaxStatementArgs][32];
+    std::string_view referenceViews[kMaxStatementArgs];
+    for (size_t k = 0; k < found; ++k) {
+        const std::string_view argument = arguments[slots[k]];
         ReportMessage(INFO, "Found a string: ", line, argument);
-        slots[found] = i;
-        references[found] = "str[" + std::to_string(gStrings.size()) + "]";
-        referenceViews[found] = references[found];
-        ++found;
+        char* at = std::copy_n("str[", 4, references[k]);
+        at = std::to_chars(at, references[k] + sizeof references[k], gStrings.size()).ptr;
+        *at++ = ']';
+        referenceViews[k] = std::string_view(references[k], static_cast<size_t>(at - references[k]));
         gStrings.push_back(WithoutQuotes(std::string(argument)));
     }
     statement.args.Set(slots, referenceViews, found);
