@@ -6,6 +6,10 @@
 // the other, so that both meet the same load on a shared machine; the
 // counters give the medians over the iterations of both times and of their
 // ratio, and the peak memory of each process.
+//
+// Given OLVEN_BASELINE_COMPILER (another build's OlvenComp, say of the
+// commit before a change), the 80,000-call script also runs under that
+// compiler, alternating with this one, for the medians of both.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -148,7 +153,36 @@ void BM_ProcessPlainLines(benchmark::State& state)
     CompareWithCpp(state, WritePlainScripts(folder.Folder()));
 }
 
+void BM_ProcessMacroCallsAgainstBaseline(benchmark::State& state)
+{
+    const char* baseline = std::getenv("OLVEN_BASELINE_COMPILER");
+    if (!baseline) {
+        state.SkipWithError("OLVEN_BASELINE_COMPILER names no compiler to compare with");
+        return;
+    }
+    const std::string script = WriteMacroCallScripts(BenchScripts().Folder()).olven;
+    std::vector<double> olvenSeconds;
+    std::vector<double> baselineSeconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const cProcessRun before = RunProcess({baseline, script});
+        const cProcessRun olven = RunProcess({OLVEN_BIN_DIR "/OlvenComp", script});
+        if (!before.succeeded || !olven.succeeded) {
+            state.SkipWithError(olven.succeeded ? "the baseline compiler failed" : "OlvenComp failed");
+            return;
+        }
+        state.SetIterationTime(olven.seconds);
+        olvenSeconds.push_back(olven.seconds);
+        baselineSeconds.push_back(before.seconds);
+        ratios.push_back(olven.seconds / before.seconds);
+    }
+    state.counters["olven_s"] = Median(olvenSeconds);
+    state.counters["baseline_s"] = Median(baselineSeconds);
+    state.counters["ratio_to_baseline"] = Median(ratios);
+}
+
 BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ProcessPlainLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ProcessMacroCallsAgainstBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
