@@ -113,32 +113,46 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// OlvenComp and then `other` once per iteration, so that both meet the same
+// load; the medians of both times and of their ratio, and the last runs.
+struct cAlternatingRuns {
+    std::vector<double> olvenSeconds;
+    std::vector<double> otherSeconds;
+    std::vector<double> ratios;
+    cProcessRun olven;
+    cProcessRun other;
+};
+
+bool RunAlternating(benchmark::State& state, const std::vector<std::string>& olvenArgs,
+                    const std::vector<std::string>& otherArgs, const char* otherFailed, cAlternatingRuns& runs)
+{
+    for (auto _ : state) {
+        runs.olven = RunProcess(olvenArgs);
+        runs.other = RunProcess(otherArgs);
+        if (!runs.olven.succeeded || !runs.other.succeeded) {
+            state.SkipWithError(runs.olven.succeeded ? otherFailed : "OlvenComp failed");
+            return false;
+        }
+        state.SetIterationTime(runs.olven.seconds);
+        runs.olvenSeconds.push_back(runs.olven.seconds);
+        runs.otherSeconds.push_back(runs.other.seconds);
+        runs.ratios.push_back(runs.olven.seconds / runs.other.seconds);
+    }
+    return true;
+}
+
 void CompareWithCpp(benchmark::State& state, const cScriptPair& scripts)
 {
-    const std::string compiler = OLVEN_BIN_DIR "/OlvenComp";
-    cProcessRun olven;
-    cProcessRun cpp;
-    std::vector<double> olvenSeconds;
-    std::vector<double> cppSeconds;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        olven = RunProcess({compiler, scripts.olven});
-        cpp = RunProcess({"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"});
-        if (!olven.succeeded || !cpp.succeeded) {
-            state.SkipWithError(olven.succeeded ? "cpp could not be run" : "OlvenComp failed");
-            return;
-        }
-        state.SetIterationTime(olven.seconds);
-        olvenSeconds.push_back(olven.seconds);
-        cppSeconds.push_back(cpp.seconds);
-        ratios.push_back(olven.seconds / cpp.seconds);
-    }
-    state.counters["olven_s"] = Median(olvenSeconds);
-    state.counters["cpp_s"] = Median(cppSeconds);
-    state.counters["ratio_to_cpp"] = Median(ratios);
-    state.counters["olven_peak_MB"] = olven.peakMegabytes;
-    state.counters["cpp_peak_MB"] = cpp.peakMegabytes;
-    state.counters["lines_per_s"] = kCalls / Median(olvenSeconds);
+    cAlternatingRuns runs;
+    if (!RunAlternating(state, {OLVEN_BIN_DIR "/OlvenComp", scripts.olven},
+                        {"cpp", "-P", scripts.cpp, "-o", scripts.cpp + ".out"}, "cpp could not be run", runs))
+        return;
+    state.counters["olven_s"] = Median(runs.olvenSeconds);
+    state.counters["cpp_s"] = Median(runs.otherSeconds);
+    state.counters["ratio_to_cpp"] = Median(runs.ratios);
+    state.counters["olven_peak_MB"] = runs.olven.peakMegabytes;
+    state.counters["cpp_peak_MB"] = runs.other.peakMegabytes;
+    state.counters["lines_per_s"] = kCalls / Median(runs.olvenSeconds);
 }
 
 void BM_ProcessMacroCalls(benchmark::State& state)
@@ -161,24 +175,13 @@ void BM_ProcessMacroCallsAgainstBaseline(benchmark::State& state)
         return;
     }
     const std::string script = WriteMacroCallScripts(BenchScripts().Folder()).olven;
-    std::vector<double> olvenSeconds;
-    std::vector<double> baselineSeconds;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const cProcessRun before = RunProcess({baseline, script});
-        const cProcessRun olven = RunProcess({OLVEN_BIN_DIR "/OlvenComp", script});
-        if (!before.succeeded || !olven.succeeded) {
-            state.SkipWithError(olven.succeeded ? "the baseline compiler failed" : "OlvenComp failed");
-            return;
-        }
-        state.SetIterationTime(olven.seconds);
-        olvenSeconds.push_back(olven.seconds);
-        baselineSeconds.push_back(before.seconds);
-        ratios.push_back(olven.seconds / before.seconds);
-    }
-    state.counters["olven_s"] = Median(olvenSeconds);
-    state.counters["baseline_s"] = Median(baselineSeconds);
-    state.counters["ratio_to_baseline"] = Median(ratios);
+    cAlternatingRuns runs;
+    if (!RunAlternating(state, {OLVEN_BIN_DIR "/OlvenComp", script}, {baseline, script},
+                        "the baseline compiler failed", runs))
+        return;
+    state.counters["olven_s"] = Median(runs.olvenSeconds);
+    state.counters["baseline_s"] = Median(runs.otherSeconds);
+    state.counters["ratio_to_baseline"] = Median(runs.ratios);
 }
 
 BENCHMARK(BM_ProcessMacroCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
