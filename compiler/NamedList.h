@@ -34,9 +34,10 @@ public:
         nextSame_.push_back(npos);
         if (4 * (keys_ + 1) > 3 * slots_.size()) Grow();
         const std::string& key = KeyOf()(record);
-        cSlot& slot = Find(key, Hash(key));
+        const size_t hash = Hash(key);
+        cSlot& slot = Find(key, hash);
         if (slot.first == npos) {
-            slot = {Hash(key), position, position};
+            slot = {hash, position, position};
             ++keys_;
         } else {
             nextSame_[static_cast<size_t>(slot.last)] = position;
