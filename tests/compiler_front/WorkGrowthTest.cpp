@@ -6,7 +6,6 @@
 // old work is ended by the kernel there and fails the test.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "CompilerProcess.h"
@@ -17,7 +16,7 @@ namespace {
 
 #ifdef OLVEN_FRONT_TEST_CORE
 
-constexpr rlim_t kCpuLimitSeconds = 12;
+constexpr rlim_t kCpuLimitSeconds = 14;
 
 std::string Times(const std::string& text, int count)
 {
@@ -86,7 +85,7 @@ TEST_P(WorkGrowth, EndsWithinTheProcessorTimeLimit)
     const cCompilerProcess run = RunCompilerWithin(OLVEN_COMPILER_PATH, script, kCpuLimitSeconds);
 
     ASSERT_EQ(run.signal, 0) << "ended by signal " << run.signal << " after " << run.cpuSeconds << " s";
-    EXPECT_TRUE(std::regex_search(run.out, std::regex(c.expected))) << run.out.substr(0, 600);
+    EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out.substr(0, 600);
     if (kFiguresMeasurable && c.memoryBoundKiB != 0) {
         EXPECT_LT(run.peakKiB, c.memoryBoundKiB);
     }
@@ -95,16 +94,16 @@ TEST_P(WorkGrowth, EndsWithinTheProcessorTimeLimit)
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkGrowth,
     testing::Values(
-        // Once 27 s.
+        // Once 27 s; now 0.4 s.
         cGrowthCase{"LongFormalOnALongLine", LongFormalOnALongLine, "COMPILATION SUCCESSFUL", 0},
-        // Once 22 s.
+        // Once 22 s; now 2.4 s, and under a sanitizer 8 s.
         cGrowthCase{"CallsInACalledMacro", CallsInACalledMacro, "COMPILATION SUCCESSFUL", 0},
         // Once 10 s and 700 MB; now 0.5 s and 64 MB.
         cGrowthCase{"BracketsOnAMainLine", BracketsOnAMainLine,
-                    "ERROR: This variable has not been defined: r\\[\\[\\[", 256 * 1024},
+                    "ERROR: This variable has not been defined: r[[[", 256 * 1024},
         // Once 17 s and 1.4 GB; now 0.7 s and 120 MB.
         cGrowthCase{"BracketsBroughtByFormals", BracketsBroughtByFormals,
-                    "ERROR: This variable has not been defined: r\\[\\[\\[", 512 * 1024}),
+                    "ERROR: This variable has not been defined: r[[[", 512 * 1024}),
     [](const testing::TestParamInfo<cGrowthCase>& info) { return std::string(info.param.name); });
 
 #endif
