@@ -39,12 +39,12 @@ std::string LongFormalOnALongLine()
                     "\n!macro_end\nm(q)\nend\n");
 }
 
-// T calls E 2,500 times and is called 250 times: each call made the trail
-// of every line longer, and the whole trail was looked up again.
-std::string CallsInACalledMacro()
+// T calls E `calls` times and is called `times` times: each instantiation
+// extends the call trail of the lines it emits by one call.
+std::string CallsInACalledMacro(int calls, int times)
 {
-    return WithCore("!macro_def\nE\n!macro_begin\ny\n!macro_end\n!macro_def\nT\n!macro_begin\n" + Times("E\n", 2500) +
-                    "!macro_end\n" + Times("T\n", 250) + "end\n");
+    return WithCore("!macro_def\nE\n!macro_begin\ny\n!macro_end\n!macro_def\nT\n!macro_begin\n" +
+                    Times("E\n", calls) + "!macro_end\n" + Times("T\n", times) + "end\n");
 }
 
 // "x = r[[[...": the operand was cut into a string per bracket.
@@ -96,8 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Once 27 s; now 0.4 s.
         cGrowthCase{"LongFormalOnALongLine", LongFormalOnALongLine, "COMPILATION SUCCESSFUL", 0},
-        // Once 22 s; now 2.4 s, and under a sanitizer 8 s.
-        cGrowthCase{"CallsInACalledMacro", CallsInACalledMacro, "COMPILATION SUCCESSFUL", 0},
         // Once 10 s and 700 MB; now 0.5 s and 64 MB.
         cGrowthCase{"BracketsOnAMainLine", BracketsOnAMainLine,
                     "ERROR: This variable has not been defined: r[[[", 256 * 1024},
@@ -105,6 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
         cGrowthCase{"BracketsBroughtByFormals", BracketsBroughtByFormals,
                     "ERROR: This variable has not been defined: r[[[", 512 * 1024}),
     [](const testing::TestParamInfo<cGrowthCase>& info) { return std::string(info.param.name); });
+
+// Lines emitted with trails thousands of calls long cost what lines with
+// short trails cost: the trail grows by a name, and a message the level
+// keeps quiet is never put together with it. Both scripts emit 150,000
+// lines, compiled one after the other under the same load and the same
+// instrumentation; once, the long trails took nine times as long.
+TEST(WorkGrowth, LinesWithLongCallTrailsCostWhatLinesWithShortOnesDo)
+{
+    cTempDir dir;
+    const std::string longTrails = dir.Write("long.ovs", CallsInACalledMacro(2500, 60));
+    const std::string shortTrails = dir.Write("short.ovs", CallsInACalledMacro(25, 6000));
+    const rlim_t kNoHangSeconds = 120;
+    const cCompilerProcess longRun = RunCompilerWithin(OLVEN_COMPILER_PATH, longTrails, kNoHangSeconds);
+    const cCompilerProcess shortRun = RunCompilerWithin(OLVEN_COMPILER_PATH, shortTrails, kNoHangSeconds);
+    ASSERT_NE(longRun.out.find("COMPILATION SUCCESSFUL"), std::string::npos) << longRun.out.substr(0, 600);
+    ASSERT_NE(shortRun.out.find("COMPILATION SUCCESSFUL"), std::string::npos) << shortRun.out.substr(0, 600);
+    EXPECT_LT(longRun.cpuSeconds, 4 * shortRun.cpuSeconds)
+        << longRun.cpuSeconds << " s for long trails, " << shortRun.cpuSeconds << " s for short ones";
+}
 
 #endif
 
