@@ -36,7 +36,15 @@ public:
     using Trail = size_t;
 
     // The trail of a top-level call written in `file`, before its call.
-    Trail Start(const std::string& file) { return Find(kNoTrail, file); }
+    // Calls follow one another in one file: its trail is kept at hand.
+    Trail Start(const cSharedText& file)
+    {
+        if (lastFileTrail_ == kNoTrail || !file.SameAs(lastFile_)) {
+            lastFile_ = file;
+            lastFileTrail_ = Find(kNoTrail, file);
+        }
+        return lastFileTrail_;
+    }
 
     // `trail` extended by a call of `macroName`.
     Trail Extend(Trail trail, const std::string& macroName) { return Find(trail, macroName); }
@@ -103,6 +111,8 @@ private:
     }
 
     std::vector<cStep> steps_;
+    cSharedText lastFile_;
+    Trail lastFileTrail_ = kNoTrail;
     // The trail by the one it extends and the name it adds, both in the key.
     std::unordered_map<std::string, Trail, cKeyedHash> next_;
 };
