@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KeyedHash.h"
 #include "NamedList.h"
 #include "SharedText.h"
 
@@ -58,7 +59,7 @@ private:
         int first;
         int last;
     };
-    std::unordered_map<std::string_view, cAwaiting> awaiting_;
+    std::unordered_map<std::string_view, cAwaiting, cKeyedHash> awaiting_;
     std::vector<int> awaitingNext_;
 };
 

@@ -165,11 +165,13 @@ void ValueSection(std::string& out, const char* keyword, const std::string& valu
     out += '\n';
 }
 
-void NameSection(cPieces& pieces, const char* keyword, const std::vector<std::string>& names)
+// `names`: a list of texts, such as the string table or a list of strings.
+template <typename Names>
+void NameSection(cPieces& pieces, const char* keyword, const Names& names)
 {
     SectionHead(pieces.text, keyword, names.size());
-    for (const std::string& name : names) {
-        pieces.text += name;
+    for (size_t i = 0; i < names.size(); ++i) {
+        pieces.text += names[i];
         pieces.text += '\n';
         pieces.LineDone();
     }

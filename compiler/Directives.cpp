@@ -50,7 +50,7 @@ void DeclareRegister(const std::string& name, int32_t width, int32_t height)
 void Compile(const cSourceLine& line)
 {
     gCoreName = Unquoted(line.statement.args[0]);
-    ReportMessage(INFO, "Simulation core will be provided by: " + gCoreName, line);
+    ReportMessage(INFO, "Simulation core will be provided by: ", line, gCoreName);
 }
 
 void Import(const cSourceLine& line)

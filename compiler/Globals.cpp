@@ -12,7 +12,7 @@ std::vector<cKernelDef> gKernels;
 std::vector<std::string> gLinkmaps;
 std::vector<cSliderDef> gSliders;
 cValidityRuleList gValidityRules;
-std::vector<std::string> gStrings;
+cStringTable gStrings;
 cNamedList<cVariableEntry> gVariables;
 cNamedList<cLabelEntry> gLabels;
 std::vector<std::string> gModules;

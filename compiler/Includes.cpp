@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "KeyedHash.h"
 #include "Reporter.h"
 #include "SourceGathering.h"
 #include "TextBudget.h"
@@ -60,14 +61,14 @@ size_t LineCount(const std::string& bytes)
 
 struct cIncludes::cState {
     std::string mainIdentity;
-    std::unordered_map<std::string, cIncludedFile> files;  // by the name as written
+    std::unordered_map<std::string, cIncludedFile, cKeyedHash> files;  // by the name as written
     // The files open around the walk's line, innermost last; the main file
     // is always open and is not on this list.
     std::vector<cOpenFile> open;
     // The same files by identity, so that an include is checked against a
     // chain of any depth in one lookup. A file stands here once at most:
     // one already open is never opened again.
-    std::unordered_set<std::string_view> openIdentities;
+    std::unordered_set<std::string_view, cKeyedHash> openIdentities;
 
     bool IsOpen(const std::string& identity) const
     {

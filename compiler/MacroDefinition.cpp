@@ -35,23 +35,22 @@ void ReadSignature(cMacro& macro, const cSourceLine& signatureLine)
     ReplaceAllOccurrences(text, " ", "");
 
     cStatement& signature = macro.signature;
-    const std::vector<cToken> tokens = SplitKeepingEmpty(text, "=(,)");
     std::vector<std::string_view> formals;
-    for (const cToken& token : tokens) {
-        if (!token.text.empty() && token.text[0] == '$') {
+    ForEachPieceKeepingEmpty(text, "=(,)", [&](std::string_view piece, char) {
+        if (!piece.empty() && piece[0] == '$') {
             if (formals.size() == kMaxStatementArgs)
                 ReportMessage(ERROR, "The macro definition has more than 32 parameters.", signatureLine);
-            formals.push_back(token.text);
+            formals.push_back(piece);
         } else if (signature.name != "NULL") {
             ReportMessage(ERROR, "The macro definition is malformed.", signatureLine);
-        } else if (gMacros.contains(token.text)) {
+        } else if (gMacros.contains(std::string(piece))) {
             ReportMessage(ERROR, "This macro has already been defined.", signatureLine);
-        } else if (token.text == kReservedMacroName) {
+        } else if (piece == kReservedMacroName) {
             ReportMessage(ERROR, "The macro name 'end_macro' is reserved.", signatureLine);
         } else {
-            signature.name = token.text;
+            signature.name = piece;
         }
-    }
+    });
     if (formals.empty()) formals.push_back("0");
     signature.args.Assign(formals.data(), formals.size());
     signature.count = static_cast<int32_t>(formals.size());

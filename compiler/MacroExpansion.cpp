@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
-#include <unordered_map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "KeyedHash.h"
 #include "Macros.h"
 #include "Parser.h"
 #include "Reporter.h"
@@ -21,13 +24,102 @@ constexpr int kExpansionPasses = 7;
 const char* const kTooManyArgumentsMessage =
     "Too many arguments: a statement holds at most 32 (the destination included).";
 
-// Every call trail made so far in the phase, once each: calls of one macro
-// written in one file all emit their lines with the same trail.
-using cTrailTexts = std::unordered_map<std::string, cSharedText>;
+// Every call trail of the phase. A trail is the file of a top-level call
+// followed by every macro instantiated in its block so far, in order, and
+// each instantiation extends the trail it finds by one call. The trails form
+// a tree: each is found from the one it extends and the macro's name, so an
+// instantiation costs the name, never the trail before it, however long
+// that has grown. A trail's text is made once, when a line first carries
+// it, and every line that carries it, in any block, shares it.
+class cTrails {
+public:
+    using Trail = size_t;
+
+    // The trail of a top-level call written in `file`, before its call.
+    // Calls follow one another in one file: its trail is kept at hand.
+    Trail Start(const cSharedText& file)
+    {
+        if (lastFileTrail_ == kNoTrail || !file.SameAs(lastFile_)) {
+            lastFile_ = file;
+            lastFileTrail_ = Find(kNoTrail, file);
+        }
+        return lastFileTrail_;
+    }
+
+    // `trail` extended by a call of `macroName`.
+    Trail Extend(Trail trail, const std::string& macroName) { return Find(trail, macroName); }
+
+    // The text of `trail`; `charge` learns its size before it is first made.
+    const cSharedText& Text(Trail trail, const std::function<void(size_t)>& charge)
+    {
+        if (!steps_[trail].text.empty()) return steps_[trail].text;
+        // Back to the nearest trail whose text is made, then forward.
+        std::vector<Trail> unmade;
+        size_t length = 0;
+        for (Trail at = trail; at != kNoTrail && steps_[at].text.empty(); at = steps_[at].before) {
+            unmade.push_back(at);
+            length += EntryLength(steps_[at]);
+        }
+        const Trail base = steps_[unmade.back()].before;
+        if (base != kNoTrail) length += steps_[base].text.str().size();
+        charge(length);
+        std::string text;
+        text.reserve(length);
+        if (base != kNoTrail) text = steps_[base].text.str();
+        for (auto at = unmade.rbegin(); at != unmade.rend(); ++at) AppendEntry(text, steps_[*at]);
+        steps_[trail].text = cSharedText(std::move(text));
+        return steps_[trail].text;
+    }
+
+private:
+    static constexpr Trail kNoTrail = static_cast<Trail>(-1);
+    static constexpr std::string_view kFileHead = "    ->";
+    static constexpr std::string_view kCallHead = "    -> Called Macro '";
+
+    // One trail: the one it extends (kNoTrail for a file's) and the file or
+    // macro it adds, which points into the key of `next_`.
+    struct cStep {
+        Trail before;
+        std::string_view name;
+        cSharedText text;  // empty until a line carries the trail
+    };
+
+    static size_t EntryLength(const cStep& step)
+    {
+        return (step.before == kNoTrail ? kFileHead.size() + 1 : kCallHead.size() + 2) + step.name.size();
+    }
+    static void AppendEntry(std::string& text, const cStep& step)
+    {
+        if (step.before == kNoTrail) {
+            text += kFileHead;
+            text += step.name;
+            text += '\n';
+        } else {
+            text += kCallHead;
+            text += step.name;
+            text += "'\n";
+        }
+    }
+
+    Trail Find(Trail before, const std::string& name)
+    {
+        std::string key(reinterpret_cast<const char*>(&before), sizeof before);
+        key += name;
+        const auto [entry, added] = next_.try_emplace(std::move(key), steps_.size());
+        if (added) steps_.push_back({before, std::string_view(entry->first).substr(sizeof before), cSharedText()});
+        return entry->second;
+    }
+
+    std::vector<cStep> steps_;
+    cSharedText lastFile_;
+    Trail lastFileTrail_ = kNoTrail;
+    // The trail by the one it extends and the name it adds, both in the key.
+    std::unordered_map<std::string, Trail, cKeyedHash> next_;
+};
 
 // What the whole phase shares.
 struct cPhaseState {
-    cTrailTexts trailTexts;
+    cTrails trails;
 };
 
 // Everything made for one top-level call while its block is being built.
@@ -36,7 +128,7 @@ public:
     // Until the first call is instantiated, what is made is made for the
     // macro the top-level call names.
     cExpansion(cPhaseState& phase, const cSourceLine& call)
-        : phase_(phase), call_(call), macroName_(call.statement.name)
+        : phase_(phase), call_(call), macroName_(call.statement.name), trail_(phase.trails.Start(call.file))
     {
     }
     cExpansion(const cExpansion&) = delete;
@@ -53,44 +145,19 @@ public:
     // The top-level call, where defines applied in its block are charged.
     const cSourceLine& Call() const { return call_; }
 
-    void StartTrail(const std::string& callFile)
-    {
-        trail_ = "    ->";
-        trail_ += callFile;
-        trail_ += '\n';
-        shared_ = cSharedText();
-    }
     void AddCall(const std::string& macroName)
     {
         macroName_ = macroName;
-        trail_ += "    -> Called Macro '";
-        trail_ += macroName;
-        trail_ += "'\n";
-        shared_ = cSharedText();
+        trail_ = phase_.trails.Extend(trail_, macroName);
     }
-    // The trail as it stands, as the file of an emitted line: one shared
-    // text for every line emitted with the same trail, in this call's block
-    // and in the blocks of other calls alike.
-    const cSharedText& Trail()
-    {
-        if (shared_.empty()) {
-            cSharedText& text = phase_.trailTexts[trail_];
-            if (text.empty()) {
-                Charge(trail_.size());
-                text = cSharedText(trail_);
-            }
-            shared_ = text;
-        }
-        return shared_;
-    }
+    // The trail as it stands, as the file of an emitted line.
+    const cSharedText& Trail() { return phase_.trails.Text(trail_, charger_); }
 
 private:
-    // Kept joined: every entry is only ever appended.
-    std::string trail_;
-    cSharedText shared_;
     cPhaseState& phase_;
     const cSourceLine& call_;
     std::string macroName_;
+    cTrails::Trail trail_;
     std::function<void(size_t)> charger_ = [this](size_t bytes) { Charge(bytes); };
 };
 
@@ -234,7 +301,6 @@ SourceLinePosition ExpandTopLevelCall(SourceLinePosition call, cPhaseState& phas
     expansion.Charge(LineCost(StartLine()) + LineCost(EndLine()));
     expansion.lines.splice(expansion.lines.end(), gSourceLines, call);
     expansion.lines.push_back(EndLine());
-    expansion.StartTrail(call->file);
 
     // A pass that instantiates nothing leaves the block as it found it, with
     // every line compared with every macro: the passes after it would find

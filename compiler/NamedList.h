@@ -5,14 +5,16 @@
 // match wins". Scanning the list for each lookup would make compilation grow
 // quadratically with the script, so the records of one name are chained in
 // ascending order and an open-addressing table finds the first and the last
-// of each name. The table holds positions only, never a copy of a name: a
+// of each name, under a hash that crafted names cannot make meet (see
+// KeyedHash.h). The table holds positions only, never a copy of a name: a
 // script that makes a new variable on every line has as many names as lines.
 #ifndef OLVEN_COMPILER_NAMEDLIST_H
 #define OLVEN_COMPILER_NAMEDLIST_H
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "KeyedHash.h"
 
 // Key extractor for records whose key field is `name`.
 struct cKeyByName {
@@ -32,9 +34,10 @@ public:
         nextSame_.push_back(npos);
         if (4 * (keys_ + 1) > 3 * slots_.size()) Grow();
         const std::string& key = KeyOf()(record);
-        cSlot& slot = Find(key, Hash(key));
+        const size_t hash = Hash(key);
+        cSlot& slot = Find(key, hash);
         if (slot.first == npos) {
-            slot = {Hash(key), position, position};
+            slot = {hash, position, position};
             ++keys_;
         } else {
             nextSame_[static_cast<size_t>(slot.last)] = position;
@@ -80,7 +83,7 @@ private:
         int last = npos;
     };
 
-    static size_t Hash(const std::string& key) { return std::hash<std::string>()(key); }
+    static size_t Hash(const std::string& key) { return KeyedHash(key); }
 
     // The slot of `key`, or the empty slot where it would go. The table is
     // never full: it grows before it is three quarters full.

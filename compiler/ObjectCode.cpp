@@ -1,6 +1,7 @@
 #include "ObjectCode.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "OperandResolution.h"
 #include "Parser.h"
@@ -43,26 +44,48 @@ void CollectLabel(cSourceLine& line, std::vector<cLabelLine>& labelLines)
 {
     const std::string& name = line.statement.name;
     if (gLabels.contains(name)) ReportMessage(ERROR, "This Label has already been defined: " + name, line);
-    ReportMessage(INFO, "Found a label: " + name, line);
+    ReportMessage(INFO, "Found a label: ", line, name);
     line.label = line.handled = true;
     labelLines.push_back({gLabels.size(), gCurrentLine});
     gLabels.push_back({name, 0});
 }
 
 // Every 'quoted' argument, of any line, goes to the string table and is
-// replaced by its reference str[index].
+// replaced by its reference str[index]. The statement is rebuilt once, with
+// all its references, however many strings it holds.
 void CollectStrings(cSourceLine& line)
 {
     cStatement& statement = line.statement;
-    const int count = std::min(statement.count, kMaxStatementArgs);
-    for (int i = 0; i < count; ++i) {
-        const std::string_view argument = statement.args[static_cast<size_t>(i)];
-        if (argument.empty() || argument.front() != '\'' || argument.back() != '\'') continue;
-        const std::string quoted(argument);
-        ReportMessage(INFO, "Found a string: " + quoted, line);
-        statement.args.Set(static_cast<size_t>(i), "str[" + std::to_string(gStrings.size()) + "]");
-        gStrings.push_back(WithoutQuotes(quoted));
+    const size_t count = static_cast<size_t>(std::clamp(statement.count, 0, kMaxStatementArgs));
+    auto isString = [](std::string_view argument) {
+        return !argument.empty() && argument.front() == '\'' && argument.back() == '\'';
+    };
+    // Most lines hold no string: they are only looked at.
+    size_t first = 0;
+    while (first < count && !isString(statement.args[first])) ++first;
+    if (first == count) return;
+
+    std::string_view arguments[kMaxStatementArgs];
+    statement.args.Read(arguments, count);
+
+    size_t slots[kMaxStatementArgs];
+    size_t found = 0;
+    for (size_t i = first; i < count; ++i)
+        if (isString(arguments[i])) slots[found++] = i;
+
+    // "str[" and the digits of an index and "]".
+    char references[kMaxStatementArgs][32];
+    std::string_view referenceViews[kMaxStatementArgs];
+    for (size_t k = 0; k < found; ++k) {
+        const std::string_view argument = arguments[slots[k]];
+        ReportMessage(INFO, "Found a string: ", line, argument);
+        char* at = std::copy_n("str[", 4, references[k]);
+        at = std::to_chars(at, references[k] + sizeof references[k], gStrings.size()).ptr;
+        *at++ = ']';
+        referenceViews[k] = std::string_view(references[k], static_cast<size_t>(at - references[k]));
+        gStrings.push_back(WithoutQuotes(std::string(argument)));
     }
+    statement.args.Set(slots, referenceViews, found);
 }
 
 // A line compiles unless it is blank, a comment, a label, a directive or a
@@ -110,11 +133,13 @@ cInstruction MakeInstruction(const cSourceLine& line, cObjectCode& objectCode)
 
     // Arguments beyond the eighth are dropped without a message.
     const int operands = std::min(statement.count, static_cast<int32_t>(CORE_OPERAND_COUNT));
-    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(std::string(statement.args[static_cast<size_t>(i)]), i);
+    std::string_view arguments[CORE_OPERAND_COUNT];
+    statement.args.Read(arguments, static_cast<size_t>(std::max(operands, 0)));
+    for (int i = 0; i < operands; ++i) instruction.operands[i] = ResolveOperand(std::string(arguments[i]), i);
 
     if (!PassesValidityRules(statement.name, instruction))
-        ReportMessage(WARNING, "This function failed a validity check. See Documentation for: " + statement.name,
-                      line);
+        ReportMessage(WARNING, "This function failed a validity check. See Documentation for: ", line,
+                      statement.name);
     return instruction;
 }
 

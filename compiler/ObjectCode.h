@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InstructionList.h"
+#include "KeyedHash.h"
 #include "Records.h"
 
 // The instruction list of one compilation and the text its instructions
@@ -35,7 +36,7 @@ public:
     const char* KeepText(const cSharedText& text) { return sharedTexts_.emplace(text.Identity(), text).first->second.c_str(); }
 
 private:
-    std::unordered_set<std::string> texts_;
+    std::unordered_set<std::string, cKeyedHash> texts_;
     std::unordered_map<const void*, cSharedText> sharedTexts_;
 };
 

@@ -63,10 +63,11 @@ int32_t IdValue(const std::string& text)
 bool ResolveTypedReference(const std::string& text, cOperand& operand)
 {
     if (!ContainsAnyOf(text, "[]")) return false;  // the common case, without splitting
-    const std::vector<cToken> tokens = SplitKeepingEmpty(text, "[]");
-    if (tokens.size() < 2) return false;
-    const std::string& typeWord = tokens[0].text;
-    const std::string& idText = tokens[1].text;
+    // Only the first two pieces are read, however many brackets follow.
+    const cLeadingPieces pieces = SplitLeadingPieces(text, "[]");
+    if (pieces.count < 2) return false;
+    const std::string_view typeWord = pieces.pieces[0];
+    const std::string idText(pieces.pieces[1]);
 
     int32_t id = 0;
     if (IsNumberText(idText)) {

@@ -21,6 +21,7 @@
 #include "OlvenCore.h"
 #include "SharedText.h"
 #include "StatementArgs.h"
+#include "StringTable.h"
 #include "ValidityRuleList.h"
 
 constexpr int kMaxStatementArgs = 32;
@@ -191,7 +192,7 @@ extern std::vector<cKernelDef> gKernels;
 extern std::vector<std::string> gLinkmaps;
 extern std::vector<cSliderDef> gSliders;
 extern cValidityRuleList gValidityRules;
-extern std::vector<std::string> gStrings;
+extern cStringTable gStrings;
 extern cNamedList<cVariableEntry> gVariables;
 extern cNamedList<cLabelEntry> gLabels;
 extern std::vector<std::string> gModules;

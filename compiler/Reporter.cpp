@@ -26,7 +26,7 @@ void FlushAllOutput()
 
 } // namespace
 
-void ReportMessage(int32_t level, std::string text, cSourceLine line)
+void ReportMessage(int32_t level, std::string_view text, const cSourceLine& line, std::string_view detail)
 {
     static const cLevelVoice voices[] = {
         {"INFO: ", &gInfoCount},
@@ -34,20 +34,26 @@ void ReportMessage(int32_t level, std::string text, cSourceLine line)
         {"ERROR: ", &gErrorCount},
     };
 
-    std::string message;
+    const char* prefix = "";
     if (level >= INFO && level <= ERROR) {
         const cLevelVoice& voice = voices[level];
-        message = voice.prefix;
+        prefix = voice.prefix;
         ++*voice.counter;
     }
-    message += text;
-    message += "\n    ->Source Location: ";
-    message += line.file;
-    message += " (line ";
-    message += std::to_string(static_cast<long long>(line.line) + 1);
-    message += ")\n";
-
-    if (level >= gErrorLevel) WritePlain(message);
+    if (level >= gErrorLevel) {
+        std::string message = prefix;
+        message += text;
+        message += detail;
+        message += "\n    ->Source Location: ";
+        message += line.file;
+        message += " (line ";
+        message += std::to_string(static_cast<long long>(line.line) + 1);
+        message += ")\n";
+        WritePlain(message);
+        // Only what was printed needs flushing: a message the level keeps
+        // quiet costs its count alone, however many there are.
+        if (level != ERROR) FlushAllOutput();
+    }
 
     if (level == ERROR) {
         if (!gErrorEndsProcess) {
@@ -60,7 +66,6 @@ void ReportMessage(int32_t level, std::string text, cSourceLine line)
         FlushAllOutput();
         std::exit(-1);
     }
-    FlushAllOutput();
 }
 
 void ReportOutOfMemory()

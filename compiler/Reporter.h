@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "Records.h"
 
@@ -15,8 +16,10 @@ enum ReportLevel : int32_t { INFO = 0, WARNING = 1, ERROR = 2 };
 // Ends a compilation that runs inside a longer-lived process at its ERROR.
 struct cCompilationEnded {};
 
-// Does not return for level ERROR.
-void ReportMessage(int32_t level, std::string text, cSourceLine line);
+// Does not return for level ERROR. The message is `text` followed by
+// `detail`; it is put together only when the error level prints it, so an
+// INFO about every string of a large program costs a count, not a copy.
+void ReportMessage(int32_t level, std::string_view text, const cSourceLine& line, std::string_view detail = {});
 
 // An allocation that failed: the lines gathered so far are given back, then
 // the ERROR "Out of memory: ..." ends the compilation like any other ERROR.

@@ -2,6 +2,7 @@
 
 #include "PoolAllocator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -247,31 +248,57 @@ void cStatementArgs::Assign(const std::string_view* texts, size_t count)
     block_ = block;
 }
 
+void cStatementArgs::Read(std::string_view* texts, size_t count) const
+{
+    const size_t stored = std::min(count, size());
+    if (stored != 0) {
+        const uint32_t mask = SharedMask(block_);
+        const char* at = FirstSlot(block_);
+        cSlot read;
+        for (size_t i = 0; i < stored; ++i) {
+            at = ReadSlot(at, IsShared(mask, i), read);
+            texts[i] = read.text;
+        }
+    }
+    for (size_t i = stored; i < count; ++i) texts[i] = std::string_view("", 0);
+}
+
 void cStatementArgs::Set(size_t slot, std::string_view text)
 {
-    Replace(slot, text, nullptr);
+    Replace(&slot, &text, nullptr, 1);
+}
+
+void cStatementArgs::Set(const size_t* slots, const std::string_view* texts, size_t count)
+{
+    Replace(slots, texts, nullptr, count);
 }
 
 void cStatementArgs::Share(size_t slot, const cSharedText& text)
 {
-    if (text.str().size() <= kCopiedTextBytes || slot >= kMaxSharedSlot)
-        Replace(slot, text.str(), nullptr);
-    else
-        Replace(slot, text.str(), text.Identity());
+    const std::string_view view = text.str();
+    if (view.size() <= kCopiedTextBytes || slot >= kMaxSharedSlot) {
+        Replace(&slot, &view, nullptr, 1);
+        return;
+    }
+    const void* const identity = text.Identity();
+    Replace(&slot, &view, &identity, 1);
 }
 
-void cStatementArgs::Replace(size_t slot, std::string_view text, const void* shared)
+void cStatementArgs::Replace(const size_t* changed, const std::string_view* texts, const void* const* shared,
+                             size_t changes)
 {
+    if (changes == 0) return;
     cSlot slots[kMaxSlots];
-    const size_t count = slot < size() ? size() : slot + 1;
+    size_t count = size();
+    for (size_t c = 0; c < changes; ++c) count = std::max(count, changed[c] + 1);
     if (block_) {
         const uint32_t mask = SharedMask(block_);
         const char* at = FirstSlot(block_);
         for (size_t i = 0; i < size(); ++i) at = ReadSlot(at, IsShared(mask, i), slots[i]);
     }
     for (size_t i = size(); i < count; ++i) slots[i] = {std::string_view(), nullptr};
-    slots[slot] = {text, shared};
-    // The text may point into the block being replaced: it goes last.
+    for (size_t c = 0; c < changes; ++c) slots[changed[c]] = {texts[c], shared ? shared[c] : nullptr};
+    // The texts may point into the block being replaced: it goes last.
     char* block = Build(slots, count);
     Release();
     block_ = block;

@@ -36,11 +36,18 @@ public:
     // The number of slots stored: those up to the last one written.
     size_t size() const;
 
+    // The texts of the first `count` slots, read in one walk of the block.
+    void Read(std::string_view* texts, size_t count) const;
+
     // Replaces every slot by the `count` texts given.
     void Assign(const std::string_view* texts, size_t count);
 
     // Replaces one slot and keeps the others.
     void Set(size_t slot, std::string_view text);
+
+    // Replaces the `count` slots listed in `slots` by `texts`, all in one
+    // rebuild of the block, and keeps the others.
+    void Set(const size_t* slots, const std::string_view* texts, size_t count);
 
     // Replaces one slot by a reference to `text` and keeps the others. A
     // short text, and a slot beyond the 32 that a statement uses, get a copy.
@@ -48,7 +55,9 @@ public:
 
 private:
     void Release();
-    void Replace(size_t slot, std::string_view text, const void* shared);
+    // `shared`, when not null, holds per change the shared text the slot
+    // refers to, or null for a slot that holds its own bytes.
+    void Replace(const size_t* slots, const std::string_view* texts, const void* const* shared, size_t changes);
 
     // The slot count (the top bit set when a slot refers to a shared text,
     // followed then by the mask of those slots), then every slot: its length

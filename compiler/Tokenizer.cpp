@@ -34,14 +34,6 @@ std::string WithoutQuotes(std::string text)
 
 namespace {
 
-// The terminating NUL is no delimiter: a NUL byte in a script line is text.
-bool IsDelimiter(char c, const char* delimiters)
-{
-    for (; *delimiters != '\0'; ++delimiters)
-        if (*delimiters == c) return true;
-    return false;
-}
-
 // One bit per byte value, so testing a character costs the same however many
 // delimiters there are.
 class cDelimiterSet {
@@ -90,22 +82,22 @@ cLeadingPieces SplitLeadingPieces(std::string_view text, const char* delimiters)
     return result;
 }
 
-std::vector<cToken> SplitKeepingEmpty(const std::string& text, const char* delimiters)
+void ForEachPieceKeepingEmpty(std::string_view text, const char* delimiters,
+                              const std::function<void(std::string_view piece, char delimiter)>& visit)
 {
-    std::vector<cToken> pieces;
-    if (text.empty()) return pieces;
-
+    if (text.empty()) return;
+    const cDelimiterSet isDelimiter(delimiters);
+    // The pieces end with the one that holds the last byte that is no
+    // delimiter, or with the first piece when there is none.
+    size_t last = text.size();
+    while (last > 0 && isDelimiter.Contains(text[last - 1])) --last;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (IsDelimiter(text[i], delimiters)) {
-            pieces.push_back({text.substr(start, i - start), text[i]});
-            start = i + 1;
-        }
+        if (!isDelimiter.Contains(text[i])) continue;
+        // Only empty pieces are left, and this is not the first.
+        if (start >= last && start != 0) return;
+        visit(text.substr(start, i - start), text[i]);
+        start = i + 1;
     }
-    pieces.push_back({text.substr(start), '\0'});
-
-    size_t kept = pieces.size();
-    while (kept > 0 && pieces[kept - 1].text.empty()) --kept;
-    pieces.resize(kept == 0 ? 1 : kept);
-    return pieces;
+    if (start < text.size()) visit(text.substr(start), '\0');
 }

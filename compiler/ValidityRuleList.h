@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "KeyedHash.h"
 #include "OlvenCore.h"
 
 struct cValidityRule {
@@ -44,7 +45,7 @@ private:
     };
 
     std::vector<cValidityRule> rules_;
-    std::unordered_map<std::string, cAdmitted> byFunction_;
+    std::unordered_map<std::string, cAdmitted, cKeyedHash> byFunction_;
 };
 
 #endif

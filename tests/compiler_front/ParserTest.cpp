@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -129,12 +130,23 @@ class SplitKeepingEmptyTable : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitKeepingEmptyTable, KeepsEmptyPiecesUpToTheLastNonEmptyOne)
 {
     const SplitCase& expected = GetParam();
-    const std::vector<cToken> tokens = SplitKeepingEmpty(expected.text, expected.delimiters);
+    std::vector<std::string> tokens;
+    std::vector<char> endedBy;
+    ForEachPieceKeepingEmpty(expected.text, expected.delimiters, [&](std::string_view piece, char delimiter) {
+        tokens.emplace_back(piece);
+        endedBy.push_back(delimiter);
+    });
     ASSERT_EQ(tokens.size(), expected.tokens.size());
     for (size_t i = 0; i < tokens.size(); ++i) {
-        EXPECT_EQ(tokens[i].text, expected.tokens[i]) << "token " << i;
-        EXPECT_EQ(tokens[i].delimiter, expected.endedBy[i]) << "token " << i;
+        EXPECT_EQ(tokens[i], expected.tokens[i]) << "token " << i;
+        EXPECT_EQ(endedBy[i], expected.endedBy[i]) << "token " << i;
     }
+
+    // The leading pieces agree with the whole split.
+    const cLeadingPieces leading = SplitLeadingPieces(expected.text, expected.delimiters);
+    EXPECT_EQ(leading.count, tokens.size());
+    for (size_t i = 0; i < std::min(tokens.size(), cLeadingPieces::kKept); ++i)
+        EXPECT_EQ(leading.pieces[i], tokens[i]) << "piece " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokenizer, SplitKeepingEmptyTable, testing::Values(
@@ -146,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Tokenizer, SplitKeepingEmptyTable, testing::Values(
     SplitCase{"()", "()", {""}, {'('}},
     SplitCase{"", "()", {}, {}},
     SplitCase{"a+b-c", "+-/*%", {"a", "b", "c"}, {'+', '-', '\0'}},
+    SplitCase{"r[[[", "[]", {"r"}, {'['}},
+    SplitCase{"[[x]]", "[]", {"", "", "x"}, {'[', '[', ']'}},
     SplitCase{std::string("a\0b", 3), "+", {std::string("a\0b", 3)}, {'\0'}}));
 
 TEST(StripComment, CutsAtTheFirstCommentAndTrims)

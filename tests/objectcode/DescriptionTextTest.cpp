@@ -145,7 +145,8 @@ TEST_F(DescriptionSections, RecordsOfTheDeclarationSections)
     gCoreName = "refcore";
     bDebugInfo = 1;
     gPalette = -3;
-    gStrings = {"refcore", "hello world"};
+    gStrings.push_back("refcore");
+    gStrings.push_back("hello world");
     gVariables.push_back({"x", 0});
     gVariables.push_back({"tmp_0^", 1});
     gModules = {"olven2webcam"};

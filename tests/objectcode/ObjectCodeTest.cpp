@@ -198,7 +198,9 @@ TEST(ObjectCode, StringTableHoldsEveryQuotedArgumentInLineOrder)
                                      "!create_reg('img', 8, 8)\n"
                                      "show('a', 2, 'b')\n"
                                      "show('', ')");
-    EXPECT_EQ(gStrings, (std::vector<std::string>{"core", "img", "a", "b", "", ""}));
+    std::vector<std::string> strings;
+    for (size_t i = 0; i < gStrings.size(); ++i) strings.emplace_back(gStrings[i]);
+    EXPECT_EQ(strings, (std::vector<std::string>{"core", "img", "a", "b", "", ""}));
     EXPECT_EQ(OperandsText(code.instructions[0]), "STRING:2 NUMBER:2 STRING:3");
     EXPECT_EQ(OperandsText(code.instructions[1]), "STRING:4 STRING:5");
     EXPECT_EQ(gInfoCount, 1 + 6);  // the !compile notice and one per string
