@@ -13,38 +13,73 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 struct cCompilerProcess {
     std::string out;       // what it printed on stdout
     int exitStatus = -1;   // -1 when a signal ended it
     int signal = 0;        // the signal that ended it, or 0
     double cpuSeconds = 0; // user and system time
+    double seconds = 0;    // time on the clock
     long peakKiB = 0;
 };
+
+// What the child may use; 0 leaves a limit off.
+struct cCompilerLimits {
+    rlim_t cpuSeconds = 0;        // processor time, after which the kernel ends it
+    rlim_t addressSpaceBytes = 0; // all the memory it may map
+    unsigned alarmSeconds = 0;    // time on the clock, for a compiler that waits rather than works
+    // The whole environment it gets, as NAME=value; empty for this process's.
+    std::vector<std::string> environment;
+};
+
+inline cCompilerLimits CpuLimit(rlim_t seconds)
+{
+    cCompilerLimits limits;
+    limits.cpuSeconds = seconds;
+    return limits;
+}
 
 inline double Seconds(const timeval& time)
 {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-// `compiler` on `script` at error level 2, in the script's folder, ended by
-// the kernel after `cpuLimitSeconds` of processor time.
+// `compiler` on `script` at error level 2, held to `limits`.
 inline cCompilerProcess RunCompilerWithin(const std::string& compiler, const std::string& script,
-                                          rlim_t cpuLimitSeconds)
+                                          const cCompilerLimits& limits)
 {
     cCompilerProcess run;
+    std::vector<std::string> environment = limits.environment;
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>(compiler.c_str()), const_cast<char*>(script.c_str()),
+                               const_cast<char*>("2"), nullptr};
+    const auto start = std::chrono::steady_clock::now();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return run;
     const pid_t child = fork();
     if (child == 0) {
-        const rlimit limit{cpuLimitSeconds, cpuLimitSeconds};
-        setrlimit(RLIMIT_CPU, &limit);
+        if (limits.cpuSeconds != 0) {
+            const rlimit limit{limits.cpuSeconds, limits.cpuSeconds};
+            setrlimit(RLIMIT_CPU, &limit);
+        }
+        if (limits.addressSpaceBytes != 0) {
+            const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (limits.alarmSeconds != 0) alarm(limits.alarmSeconds);
         dup2(pipeEnds[1], STDOUT_FILENO);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
         close(pipeEnds[0]);
-        execl(compiler.c_str(), compiler.c_str(), script.c_str(), "2", static_cast<char*>(nullptr));
+        if (limits.environment.empty())
+            execv(compiler.c_str(), arguments);
+        else
+            execve(compiler.c_str(), arguments, environmentPointers.data());
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -58,6 +93,7 @@ inline cCompilerProcess RunCompilerWithin(const std::string& compiler, const std
     if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKiB = usage.ru_maxrss;
     return run;
 }

@@ -7,18 +7,16 @@
 // file that never ends is refused.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "CompilerProcess.h"
 #include "FiguresMeasurable.h"
 #include "TestSupport.h"
 
@@ -28,13 +26,6 @@ constexpr long kMemoryBoundKiB = 1024L * 1024L;  // 1 GiB
 // Far above what the scripts that once took minutes take now, even on a
 // loaded machine: the bound catches work that grows faster than the script.
 constexpr double kTimeBoundSeconds = 20;
-
-struct cProcessRun {
-    std::string out;
-    int status = -1;  // the exit status, or -1 when a signal ended the program
-    long peakKiB = 0;
-    double seconds = 0;
-};
 
 // A run that has not ended by then is killed, so that a compiler that
 // waits forever (on a FIFO no program writes to) fails the test instead of
@@ -55,44 +46,13 @@ std::vector<std::string> CompilerEnvironment(int capMiB)
 // OlvenComp on `script` at error level 2, its peak memory taken from the
 // kernel. `addressSpaceBytes`, when not 0, is all the memory it may map;
 // `capMiB`, when not 0, lowers the compiler's own memory cap.
-cProcessRun RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0, int capMiB = 0)
+cCompilerProcess RunCompiler(const std::string& script, rlim_t addressSpaceBytes = 0, int capMiB = 0)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> environment = CompilerEnvironment(capMiB);
-    std::vector<char*> environmentPointers;
-    for (std::string& variable : environment) environmentPointers.push_back(variable.data());
-    environmentPointers.push_back(nullptr);
-    char* const arguments[] = {const_cast<char*>(OLVEN_COMPILER_PATH), const_cast<char*>(script.c_str()),
-                               const_cast<char*>("2"), nullptr};
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        if (addressSpaceBytes != 0) {
-            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        alarm(kRunBoundSeconds);
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(pipeEnds[0]);
-        execve(OLVEN_COMPILER_PATH, arguments, environmentPointers.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    cProcessRun run;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKiB = usage.ru_maxrss;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return run;
+    cCompilerLimits limits;
+    limits.addressSpaceBytes = addressSpaceBytes;
+    limits.alarmSeconds = kRunBoundSeconds;
+    limits.environment = CompilerEnvironment(capMiB);
+    return RunCompilerWithin(OLVEN_COMPILER_PATH, script, limits);
 }
 
 std::string Repeated(const std::string& text, int times)
@@ -288,9 +248,9 @@ TEST_P(HostileScripts, EndWithinTheBudget)
     const std::string script = c.write(dir);
     // A compiler that ignored the budget would take all memory the machine
     // has: it gets a few gigabytes, where measuring is meaningful.
-    const cProcessRun run = RunCompiler(script, kFiguresMeasurable ? rlim_t{3} << 30 : 0, c.capMiB);
+    const cCompilerProcess run = RunCompiler(script, kFiguresMeasurable ? rlim_t{3} << 30 : 0, c.capMiB);
 
-    ASSERT_EQ(run.status, c.status) << run.out.substr(0, 2000);
+    ASSERT_EQ(run.exitStatus, c.status) << run.out.substr(0, 2000);
     if (c.status == 255) {
         EXPECT_TRUE(std::regex_search(run.out, std::regex(c.error))) << run.out.substr(0, 2000);
         EXPECT_NE(run.out.find("COMPILATION FAILED"), std::string::npos);
@@ -396,8 +356,8 @@ TEST(TextBudget, ALargeDefineUsedOnManyLinesIsHeldOnce)
 {
     if (!kFiguresMeasurable) GTEST_SKIP() << "memory figures are not measurable under a sanitizer";
     cTempDir dir;
-    const cProcessRun run = RunCompiler(LargeDefine(dir, 100000, 2000));
-    ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
+    const cCompilerProcess run = RunCompiler(LargeDefine(dir, 100000, 2000));
+    ASSERT_EQ(run.exitStatus, 0) << run.out.substr(0, 2000);
     EXPECT_LT(run.peakKiB, 64L * 1024L);
 }
 
@@ -413,8 +373,8 @@ TEST(TextBudget, AnAllocationThatFailsEndsInTheErrorPath)
         "main.ovs", CoreLine() + "!macro_def\nm1($a)\n!macro_begin\n" + Repeated("m2($a)\n", 10) +
                         "!macro_end\n!macro_def\nm2($a)\n!macro_begin\n" + Repeated("$a = $a + 1\n", 100) +
                         "!macro_end\nq = 0\n" + Repeated("m1(q)\n", 1500) + "end\n");
-    const cProcessRun run = RunCompiler(script, rlim_t{150} << 20);
-    EXPECT_EQ(run.status, 255) << run.out.substr(0, 2000);
+    const cCompilerProcess run = RunCompiler(script, rlim_t{150} << 20);
+    EXPECT_EQ(run.exitStatus, 255) << run.out.substr(0, 2000);
     EXPECT_NE(run.out.find("ERROR: Out of memory: the compilation needs more memory than the system gives it.\n"
                            "    ->Source Location: " + script + " (line 0)\n"),
               std::string::npos)

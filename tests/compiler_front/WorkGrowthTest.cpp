@@ -82,7 +82,7 @@ TEST_P(WorkGrowth, EndsWithinTheProcessorTimeLimit)
     const cGrowthCase& c = GetParam();
     cTempDir dir;
     const std::string script = dir.Write("main.ovs", c.script());
-    const cCompilerProcess run = RunCompilerWithin(OLVEN_COMPILER_PATH, script, kCpuLimitSeconds);
+    const cCompilerProcess run = RunCompilerWithin(OLVEN_COMPILER_PATH, script, CpuLimit(kCpuLimitSeconds));
 
     ASSERT_EQ(run.signal, 0) << "ended by signal " << run.signal << " after " << run.cpuSeconds << " s";
     EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out.substr(0, 600);
@@ -115,8 +115,8 @@ TEST(WorkGrowth, LinesWithLongCallTrailsCostWhatLinesWithShortOnesDo)
     const std::string longTrails = dir.Write("long.ovs", CallsInACalledMacro(2500, 60));
     const std::string shortTrails = dir.Write("short.ovs", CallsInACalledMacro(25, 6000));
     const rlim_t kNoHangSeconds = 120;
-    const cCompilerProcess longRun = RunCompilerWithin(OLVEN_COMPILER_PATH, longTrails, kNoHangSeconds);
-    const cCompilerProcess shortRun = RunCompilerWithin(OLVEN_COMPILER_PATH, shortTrails, kNoHangSeconds);
+    const cCompilerProcess longRun = RunCompilerWithin(OLVEN_COMPILER_PATH, longTrails, CpuLimit(kNoHangSeconds));
+    const cCompilerProcess shortRun = RunCompilerWithin(OLVEN_COMPILER_PATH, shortTrails, CpuLimit(kNoHangSeconds));
     ASSERT_NE(longRun.out.find("COMPILATION SUCCESSFUL"), std::string::npos) << longRun.out.substr(0, 600);
     ASSERT_NE(shortRun.out.find("COMPILATION SUCCESSFUL"), std::string::npos) << shortRun.out.substr(0, 600);
     EXPECT_LT(longRun.cpuSeconds, 4 * shortRun.cpuSeconds)
