@@ -21,11 +21,6 @@ std::string_view TrimmedView(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
-std::string TrimWhiteSpace(const std::string& text)
-{
-    return std::string(TrimmedView(text));
-}
-
 std::string WithoutQuotes(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '\''), text.end());

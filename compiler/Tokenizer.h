@@ -10,7 +10,6 @@
 
 // Removes blanks, tabs, carriage returns, line feeds, vertical tabs and form
 // feeds at both ends.
-std::string TrimWhiteSpace(const std::string& text);
 std::string_view TrimmedView(std::string_view text);
 
 // The text with every "'" removed, wherever it stands.
