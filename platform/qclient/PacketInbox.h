@@ -43,6 +43,11 @@ class PacketInbox {
   // PayloadReceived then counts what it put there.
   std::uint8_t* PayloadSpace(std::size_t& room);
   void PayloadReceived(std::size_t size);
+  // A packet in pieces is under way and more of it is still to be
+  // announced: what follows the payload being received is a piece header.
+  bool PieceHeaderFollows() const {
+    return inPieces_ && !broken_ && received_ + (phase_ == Phase::Payload ? payloadLeft_ : 0) < incoming_.size;
+  }
 
   bool Broken() const { return broken_; }
   // The next packet is announced but does not fit until some are taken.

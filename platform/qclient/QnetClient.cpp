@@ -226,13 +226,15 @@ bool QnetClient::Pump() {
     }
     if (inbox_.Full()) return true;
     // A large payload is received in place, and what follows it (the next
-    // piece's header, the next messages) into the staging buffer by the same
-    // call; everything else goes through the staging buffer, many small
-    // messages per call.
+    // messages) into the staging buffer by the same call; everything else
+    // goes through the staging buffer, many small messages per call. Within
+    // a packet in pieces only the next piece header is read behind a piece,
+    // so that the bytes of every piece land in place, uncopied.
     std::size_t room = 0;
     std::uint8_t* space = inbox_.PayloadSpace(room);
-    const std::size_t placeRoom = room >= staging_.size() ? room : 0;
-    iovec parts[2] = {{space, placeRoom}, {staging_.data(), staging_.size()}};
+    const bool headerFollows = inbox_.PieceHeaderFollows();
+    const std::size_t placeRoom = headerFollows || room >= staging_.size() ? room : 0;
+    iovec parts[2] = {{space, placeRoom}, {staging_.data(), headerFollows ? kFixedHeaderSize : staging_.size()}};
     const ssize_t got = placeRoom > 0 ? ::readv(fd_, parts, 2) : ::readv(fd_, parts + 1, 1);
     if (got > 0) {
       const std::size_t inPlace = std::min(placeRoom, static_cast<std::size_t>(got));

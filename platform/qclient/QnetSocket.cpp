@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,6 +37,17 @@ struct AddressList {
     if (head != nullptr) ::freeaddrinfo(head);
   }
 };
+
+bool IsLoopback(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address.ss_family != AF_INET6) return false;
+  const in6_addr& v6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
 
 // Finishes a non-blocking connect within timeoutMs.
 bool AwaitConnected(int fd, int timeoutMs, const StopMark& mark) {
@@ -81,12 +93,21 @@ int ConnectTo(const HostPort& target, int timeoutMs, const StopMark& mark) {
       if (result == 0 || (errno == EINPROGRESS && AwaitConnected(fd, MillisecondsUntil(deadline), mark))) {
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        PreferUnpacedIfLocal(fd);
         return fd;
       }
     }
     CloseSocket(fd);
   }
   return -1;
+}
+
+void PreferUnpacedIfLocal(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || !IsLoopback(peer)) return;
+  static constexpr char kUnpaced[] = "reno";
+  ::setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kUnpaced, sizeof kUnpaced - 1);
 }
 
 int ListenOn(const std::string& bindAddress, std::uint16_t port, std::uint16_t& boundPort,

@@ -34,6 +34,15 @@ bool SplitHostPort(std::string_view text, HostPort& out);
 // -1 when none does or when a stop passes the mark meanwhile.
 int ConnectTo(const HostPort& target, int timeoutMs, const StopMark& mark);
 
+// Between two processes of one machine there is no path whose bandwidth
+// a congestion control could learn: one that paces (BBR) only spreads a
+// frame over timer ticks, and segments sent partly by the writer and partly
+// by the pacing timer or the peer's acknowledgements reach the peer out of
+// order and are sent again. A connected socket whose peer is a loopback
+// address therefore uses Reno, which every system allows; where it is
+// refused the socket keeps the system's choice.
+void PreferUnpacedIfLocal(int fd);
+
 // A listening socket on bindAddress:port (port 0 picks a free one);
 // -1 with error set on failure.
 int ListenOn(const std::string& bindAddress, std::uint16_t port, std::uint16_t& boundPort,

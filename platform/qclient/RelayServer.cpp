@@ -190,6 +190,7 @@ void RelayServer::AcceptAll() {
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    PreferUnpacedIfLocal(fd);
     Client& client = clients_.emplace_back();
     client.fd = fd;
     client.acceptedAt = client.lastHeard = std::chrono::steady_clock::now();

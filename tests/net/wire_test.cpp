@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
 
 #include "OutgoingMessage.h"
 #include "PacketInbox.h"
@@ -241,6 +245,7 @@ TEST(WireTest, InboxPayloadCanBeReceivedInPlace) {
   std::size_t room = 0;
   std::uint8_t* space = inbox.PayloadSpace(room);
   ASSERT_EQ(room, 10u);
+  EXPECT_FALSE(inbox.PieceHeaderFollows());  // a packet sent whole
   std::memcpy(space, message.data() + 9, 10);
   inbox.PayloadReceived(10);
   EXPECT_EQ(inbox.PayloadSpace(room), nullptr);
@@ -252,11 +257,17 @@ TEST(WireTest, InboxPayloadCanBeReceivedInPlace) {
   ASSERT_EQ(inbox.Feed(pieces.data(), firstPiece + 1), firstPiece + 1);
   space = inbox.PayloadSpace(room);
   ASSERT_EQ(room, 3u);
+  // Only a piece header can follow a piece that leaves some of its packet
+  // unannounced, so a reader may stop behind that header.
+  EXPECT_TRUE(inbox.PieceHeaderFollows());
   std::memcpy(space, "123", 3);
   inbox.PayloadReceived(3);
   EXPECT_EQ(inbox.PayloadSpace(room), nullptr);
-  const std::size_t rest = pieces.size() - firstPiece - 4;
-  ASSERT_EQ(inbox.Feed(pieces.data() + firstPiece + 4, rest), rest);
+  EXPECT_TRUE(inbox.PieceHeaderFollows());
+  ASSERT_EQ(inbox.Feed(pieces.data() + firstPiece + 4, qnet::kFixedHeaderSize), qnet::kFixedHeaderSize);
+  EXPECT_FALSE(inbox.PieceHeaderFollows());  // the last piece is announced
+  const std::size_t rest = pieces.size() - firstPiece - 4 - qnet::kFixedHeaderSize;
+  ASSERT_EQ(inbox.Feed(pieces.data() + firstPiece + 4 + qnet::kFixedHeaderSize, rest), rest);
   EXPECT_EQ(Take(inbox, "bob"), "0123456789");
 }
 
@@ -326,6 +337,37 @@ TEST(WireTest, NamesAreOneToSixtyFourBytesWithoutNul) {
   EXPECT_FALSE(qnet::IsValidName(""));
   EXPECT_FALSE(qnet::IsValidName(std::string(65, 'n')));
   EXPECT_FALSE(qnet::IsValidName(std::string("a\0b", 3)));
+}
+
+std::string CongestionControl(int fd) {
+  char name[32] = {};
+  socklen_t size = sizeof name;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, name, &size) != 0) return "<unknown>";
+  return std::string(name, ::strnlen(name, size));
+}
+
+TEST(WireTest, LoopbackConnectionsAreNotPaced) {
+  std::string error;
+  std::uint16_t port = 0;
+  int listener = qnet::ListenOn("127.0.0.1", 0, port, error);
+  ASSERT_GE(listener, 0) << error;
+  int client = qnet::ConnectTo(qnet::HostPort{"127.0.0.1", std::to_string(port)}, 5000, qnet::StopMark{});
+  ASSERT_GE(client, 0);
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(qnet::PollFor(&waiting, 1, 5000), 1);
+  int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(accepted, 0);
+  qnet::PreferUnpacedIfLocal(accepted);
+  EXPECT_EQ(CongestionControl(client), "reno");
+  EXPECT_EQ(CongestionControl(accepted), "reno");
+
+  // A socket without a peer keeps the system's choice.
+  int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(unconnected, 0);
+  const std::string systemChoice = CongestionControl(unconnected);
+  qnet::PreferUnpacedIfLocal(unconnected);
+  EXPECT_EQ(CongestionControl(unconnected), systemChoice);
+  for (int* fd : {&listener, &client, &accepted, &unconnected}) qnet::CloseSocket(*fd);
 }
 
 TEST(WireTest, HostPortTexts) {
