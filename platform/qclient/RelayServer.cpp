@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,12 +75,16 @@ class PipeSignalBlock {
   sigset_t previous_;
 };
 
-// Polls without sleeping for at most length; poll's result.
+// Polls without sleeping for at most length; poll's result. Between two
+// looks the processor goes to whoever is ready to run on it: mostly a
+// client that the round just woke, which the system tends to wake on the
+// relay's processor and would otherwise keep waiting out the watch.
 int Watch(pollfd* fds, nfds_t count, std::chrono::microseconds length) {
   const auto end = std::chrono::steady_clock::now() + length;
   for (;;) {
     const int ready = PollFor(fds, count, 0);
     if (ready != 0 || std::chrono::steady_clock::now() >= end) return ready;
+    sched_yield();
   }
 }
 
