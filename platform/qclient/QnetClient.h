@@ -133,10 +133,11 @@ class QnetClient {
   // How many bytes the socket must hold before a wait for input ends (1
   // unless a large payload is under way).
   void SetLowWater(std::size_t bytes);
-  // A large payload is taken in a quarter MiB at a time while it streams
-  // in (the most the relay passes on at once), so that little is left to
-  // copy when its end arrives.
-  static constexpr std::size_t kMaxLowWater = 256u * 1024u;
+  // A piece is taken in when all of it is there: the relay announces only
+  // bytes it holds and passes a sender's whole piece (1 MiB) on at once, so
+  // waking for less would only wake the receiver more often. Past this the
+  // system caps the mark at what the socket can hold anyway.
+  static constexpr std::size_t kMaxLowWater = 4u * 1024u * 1024u;
   void StartKeepAlive(std::uint32_t keepAliveMs);
   void KeepAliveLoop(std::chrono::milliseconds interval);
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "OutgoingMessage.h"
 #include "QnetSocket.h"
 
 namespace qnet {
@@ -34,6 +35,9 @@ constexpr int kHousekeepingIntervalMs = 500;
 // idle relay sleeps.
 constexpr std::chrono::microseconds kShortestWatch(25);
 constexpr std::chrono::microseconds kLongestWatch(400);
+// The most bytes a wake-up waits for, and so the largest piece passed on at
+// once: a sender's whole piece.
+constexpr std::size_t kLongestPieceWait = OutgoingMessage::kPieceSize;
 
 // Where the payload of a packet for nobody goes.
 std::uint8_t gDiscarded[64 * 1024];
@@ -161,8 +165,10 @@ void RelayServer::Run() {
       served = served || ready != 0;
       if ((ready & (POLLRDHUP | POLLHUP | POLLERR)) != 0) HangUp(client);
       if ((ready & POLLOUT) != 0) Flush(client);
-      if (!client.dropped && !client.heldBack && (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0)
+      if (!client.dropped && !client.heldBack && (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        client.pollFoundReadable = (ready & POLLIN) != 0;
         Receive(client);
+      }
     }
     // Receivers that drained may let the senders held back for them go on.
     for (Client& client : clients_)
@@ -220,15 +226,18 @@ void RelayServer::Receive(Client& client) {
          (client.inPayload ? ReceivePayload(client, budget) : ReceiveHeader(client, budget))) {
   }
   if (client.heldBack) client.lastHeard = client.heldBackSince = std::chrono::steady_clock::now();
-  // Within a payload, wake for the rest of it (or as much as a pipe takes)
-  // rather than for every piece of it; all of that is still to come.
-  // Between the pieces of a packet sent in pieces the next header may be
-  // the last thing to come.
-  // The rest of a piece announced is there already.
+  // Within a payload, wake for the rest of it (or of the sender's piece)
+  // rather than for every part of it; all of that is still to come, and
+  // goes on as one piece. Between the pieces of a packet sent in pieces the
+  // next header may be the last thing to come. The rest of a piece
+  // announced is there already.
   std::size_t comingBytes = 1;
-  if (client.inPayload && client.announcedLeft == 0)
-    comingBytes = client.inPieces ? client.pieceLeft : client.payloadLeft;
-  if (!client.dropped) SetLowWater(client, std::min(comingBytes, PipeQueue::kWantedCapacity));
+  if (client.inPayload && client.announcedLeft == 0) {
+    const std::size_t readable = client.inPieces ? client.pieceLeft : client.payloadLeft;
+    comingBytes = readable - std::min(readable, client.inboxEnd - client.inboxBegin);
+  }
+  if (!client.dropped) SetLowWater(client, std::min(comingBytes, kLongestPieceWait));
+  client.pollFoundReadable = false;
 }
 
 bool RelayServer::ReceiveHeader(Client& client, std::size_t& budget) {
@@ -396,11 +405,21 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
     // with it in one write, and those waiting in the socket, which follow
     // from socket to socket uncopied.
     const std::size_t held = std::min(client.inboxEnd - client.inboxBegin, readable);
-    const std::size_t waiting =
-        held < readable && budget > 0
-            ? std::min({Arrived(client), readable - held, budget})
-            : 0;
+    const std::size_t arrived = held < readable && budget > 0 ? Arrived(client) : 0;
+    const std::size_t waiting = std::min({arrived, readable - held, budget});
     if (client.dropped || held + waiting == 0) return 0;
+    // Each piece costs its receiver a read and often a wake-up, so a piece
+    // waits for the bytes that the relay's wake-up waits for: the rest of
+    // the sender's piece, as far as the system lets the socket hold it.
+    // It goes with what is there when no more can come (the sender hung
+    // up) or the system wants the socket read now (the poll found it
+    // readable below the mark: its buffer is full of small segments).
+    const bool urged = client.pollFoundReadable && arrived < client.grantedLowWater;
+    client.pollFoundReadable = false;
+    if (held + waiting < readable && !client.hungUp && !urged) {
+      SetLowWater(client, std::min(readable - held, kLongestPieceWait));
+      if (waiting < client.grantedLowWater) return 0;
+    }
     PieceHeader header(held + waiting);
     const iovec parts[2] = {{header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, held}};
     if (!target.output.Append(parts, held > 0 ? 2 : 1)) {
@@ -485,6 +504,11 @@ void RelayServer::SetLowWater(Client& client, std::size_t bytes) {
   if (wanted == client.lowWater) return;
   ::setsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
   client.lowWater = wanted;
+  // The system caps the mark at what the socket's buffer can hold.
+  int granted = 1;
+  socklen_t size = sizeof granted;
+  if (::getsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &granted, &size) != 0 || granted < 1) granted = 1;
+  client.grantedLowWater = static_cast<std::size_t>(granted);
 }
 
 std::size_t RelayServer::ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget) {

@@ -91,6 +91,8 @@ class RelayServer {
     // connection are answered with a reset that would cut its stream short.
     bool hungUp = false;
     int lowWater = 1;           // bytes that must have arrived to wake the relay
+    std::size_t grantedLowWater = 1;  // the same, as far as the system lets the socket hold them
+    bool pollFoundReadable = false;   // during a round that the poll began for it
     // Writing (once registered): the bytes for this client, and who is
     // writing a message into them (other senders wait for that message to
     // end).
