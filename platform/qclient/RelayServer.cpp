@@ -231,12 +231,12 @@ void RelayServer::Receive(Client& client) {
   // goes on as one piece. Between the pieces of a packet sent in pieces the
   // next header may be the last thing to come. The rest of a piece
   // announced is there already.
-  std::size_t comingBytes = 1;
-  if (client.inPayload && client.announcedLeft == 0) {
-    const std::size_t readable = client.inPieces ? client.pieceLeft : client.payloadLeft;
-    comingBytes = readable - std::min(readable, client.inboxEnd - client.inboxBegin);
+  if (!client.dropped) {
+    if (client.inPayload && client.announcedLeft == 0)
+      AwaitRestOfPiece(client);
+    else
+      SetLowWater(client, 1);
   }
-  if (!client.dropped) SetLowWater(client, std::min(comingBytes, kLongestPieceWait));
   client.pollFoundReadable = false;
 }
 
@@ -417,7 +417,7 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
     const bool urged = client.pollFoundReadable && arrived < client.grantedLowWater;
     client.pollFoundReadable = false;
     if (held + waiting < readable && !client.hungUp && !urged) {
-      SetLowWater(client, std::min(readable - held, kLongestPieceWait));
+      AwaitRestOfPiece(client);
       if (waiting < client.grantedLowWater) return 0;
     }
     PieceHeader header(held + waiting);
@@ -497,6 +497,12 @@ void RelayServer::AbortPacket(Client& client) {
   client.announcedLeft = 0;
   client.inPayload = false;
   client.inPieces = false;
+}
+
+void RelayServer::AwaitRestOfPiece(Client& client) {
+  const std::size_t readable = client.inPieces ? client.pieceLeft : client.payloadLeft;
+  const std::size_t coming = readable - std::min(readable, client.inboxEnd - client.inboxBegin);
+  SetLowWater(client, std::min(coming, kLongestPieceWait));
 }
 
 void RelayServer::SetLowWater(Client& client, std::size_t bytes) {

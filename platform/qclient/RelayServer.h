@@ -141,6 +141,9 @@ class RelayServer {
   // Writes the empty piece owed to target, when its queue takes it.
   void EndGivenUp(Client& target);
   void SetLowWater(Client& client, std::size_t bytes);
+  // Sets the wake-up mark to the bytes of the payload or sender's piece
+  // under way still to come from the socket (at most a sender's piece).
+  void AwaitRestOfPiece(Client& client);
   void Flush(Client& client);
   void HangUp(Client& client);
   // Frees the client's name for others; it keeps it for what it still sends.
