@@ -57,9 +57,10 @@ struct RelayLink {
     // Stop, called here, ends the child's loop: they share the wake-up pipe.
     relayProcess = loopback::Fork([&] { relay.Run(); });
     const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+    loopback::GoAhead senderConnected;
     answerer = loopback::Fork([&] {
       qnet::QnetClient receiver;
-      if (receiver.Connect(address, "receiver") != qnet::kConnected) return;
+      if (receiver.Connect(address, "receiver") != qnet::kConnected || !senderConnected.Await()) return;
       std::vector<std::uint8_t> buffer(kFrameBytes);
       const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
       // The first packet tells the sender that the receiver is there.
@@ -68,7 +69,8 @@ struct RelayLink {
       }
     });
     std::vector<std::uint8_t> hello(kAckBytes);
-    if (sender.Connect(address, "sender") != qnet::kConnected || !Receive(sender, "receiver", hello))
+    if (!senderConnected.Release(sender.Connect(address, "sender") == qnet::kConnected) ||
+        !Receive(sender, "receiver", hello))
       sender.Disconnect();
   }
   ~RelayLink() {

@@ -30,6 +30,44 @@ pid_t Fork(Body body) {
   return pid;
 }
 
+// Holds a child process back until this process lets it go on: made before
+// the fork, awaited in the child, released here. The relay drops a packet
+// for a name that nobody holds yet, so a child greets a client of this
+// process only once that client has connected.
+class GoAhead {
+ public:
+  GoAhead() {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+  }
+  ~GoAhead() {
+    CloseEnd(0);
+    CloseEnd(1);
+  }
+  GoAhead(const GoAhead&) = delete;
+  GoAhead& operator=(const GoAhead&) = delete;
+
+  // In the child: false when this process gave up instead.
+  bool Await() {
+    CloseEnd(1);
+    char go = 0;
+    return ends_[0] >= 0 && ::read(ends_[0], &go, 1) == 1;
+  }
+  // In this process: lets the child go on, or makes its Await fail.
+  bool Release(bool goOn) {
+    CloseEnd(0);
+    const bool told = goOn && ends_[1] >= 0 && ::write(ends_[1], "g", 1) == 1;
+    CloseEnd(1);
+    return told;
+  }
+
+ private:
+  void CloseEnd(int end) {
+    if (ends_[end] >= 0) ::close(ends_[end]);
+    ends_[end] = -1;
+  }
+  int ends_[2];
+};
+
 inline void Reap(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGKILL);

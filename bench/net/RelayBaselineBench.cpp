@@ -72,8 +72,9 @@ class RelayRoute {
     if (!calls_.Load(folder) || !StartRelay(folder + "/qnet-relay")) return false;
     const std::string address = "127.0.0.1:" + std::to_string(port_);
     const QClientCalls calls = calls_;
-    answerer_ = loopback::Fork([=] {
-      if (calls.connect(address.c_str(), kReceiver, nullptr, nullptr) != 0) return;
+    loopback::GoAhead senderConnected;
+    answerer_ = loopback::Fork([=, &senderConnected] {
+      if (calls.connect(address.c_str(), kReceiver, nullptr, nullptr) != 0 || !senderConnected.Await()) return;
       std::vector<std::uint8_t> buffer(kFrameBytes);
       const std::uint8_t ack[kAckBytes] = {1, 0, 0, 0};
       // The first packet tells the sender that the receiver is there.
@@ -83,7 +84,7 @@ class RelayRoute {
         calls.Send(kSender, ack, kAckBytes);
       }
     });
-    if (calls_.connect(address.c_str(), kSender, nullptr, nullptr) != 0) return false;
+    if (!senderConnected.Release(calls_.connect(address.c_str(), kSender, nullptr, nullptr) == 0)) return false;
     std::vector<std::uint8_t> hello(kAckBytes);
     calls_.Receive(kReceiver, hello);
     return true;

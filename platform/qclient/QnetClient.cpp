@@ -246,8 +246,11 @@ bool QnetClient::Pump() {
     if (got < 0 && errno == EINTR) continue;
     if (got == 0 || !WouldBlock()) return false;
     // Waits wake when the rest of a large payload (or piece) is there, not
-    // for every part of it; the relay announces only bytes it holds.
-    SetLowWater(std::max<std::size_t>(room, 1));
+    // for every part of it; the relay announces only bytes it holds. Within
+    // a packet in pieces a piece is always followed by a piece header (the
+    // next piece, or the empty one that gives the packet up), so the wait
+    // is for that header as well: the next piece is announced by then.
+    SetLowWater(room > 0 ? room + (headerFollows ? kFixedHeaderSize : 0) : 1);
     return true;
   }
 }

@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,17 +26,12 @@ namespace {
 constexpr std::size_t kReadBudgetPerRound = 1024u * 1024u;
 // The loop wakes at least this often to let silent clients go.
 constexpr int kHousekeepingIntervalMs = 500;
-// After a round that served clients the loop keeps watching their sockets
-// for a while before it sleeps: in a stream or a conversation the next
-// bytes mostly come within a few tenths of a millisecond, and falling
-// asleep and being woken costs more than the watch. The watch doubles while
-// it pays off and halves while it passes in vain, between these bounds; an
-// idle relay sleeps.
-constexpr std::chrono::microseconds kShortestWatch(25);
-constexpr std::chrono::microseconds kLongestWatch(400);
 // The most bytes a wake-up waits for, and so the largest piece passed on at
 // once: a sender's whole piece.
 constexpr std::size_t kLongestPieceWait = OutgoingMessage::kPieceSize;
+// A piece is announced once a round may read all it waited for; a wait for
+// more would wake the relay round after round for nothing.
+static_assert(kLongestPieceWait <= kReadBudgetPerRound);
 
 // Where the payload of a packet for nobody goes.
 std::uint8_t gDiscarded[64 * 1024];
@@ -78,19 +72,6 @@ class PipeSignalBlock {
   sigset_t pipeSignal_;
   sigset_t previous_;
 };
-
-// Polls without sleeping for at most length; poll's result. Between two
-// looks the processor goes to whoever is ready to run on it: mostly a
-// client that the round just woke, which the system tends to wake on the
-// relay's processor and would otherwise keep waiting out the watch.
-int Watch(pollfd* fds, nfds_t count, std::chrono::microseconds length) {
-  const auto end = std::chrono::steady_clock::now() + length;
-  for (;;) {
-    const int ready = PollFor(fds, count, 0);
-    if (ready != 0 || std::chrono::steady_clock::now() >= end) return ready;
-    sched_yield();
-  }
-}
 
 }  // namespace
 
@@ -133,8 +114,6 @@ void RelayServer::Run() {
       std::max(10, std::min({kHousekeepingIntervalMs, config_.keepAliveMs / 4, config_.helloTimeoutMs / 4}));
   std::vector<pollfd> fds;
   std::vector<Client*> owners;
-  bool served = false;
-  std::chrono::microseconds watch = kLongestWatch;
   for (;;) {
     fds.assign({pollfd{wakeRead_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
     owners.clear();
@@ -150,19 +129,12 @@ void RelayServer::Run() {
       fds.push_back(pollfd{client.fd, events, 0});
       owners.push_back(&client);
     }
-    int watched = 0;
-    if (served) {
-      watched = Watch(fds.data(), fds.size(), watch);
-      watch = watched > 0 ? std::min(watch * 2, kLongestWatch) : std::max(watch / 2, kShortestWatch);
-    }
-    if (watched < 0 || (watched == 0 && PollFor(fds.data(), fds.size(), housekeeping) < 0)) return;
+    if (PollFor(fds.data(), fds.size(), housekeeping) < 0) return;
     if (fds[0].revents != 0) return;
     if ((fds[1].revents & POLLIN) != 0) AcceptAll();
-    served = false;
     for (std::size_t i = 0; i < owners.size(); ++i) {
       Client& client = *owners[i];
       const short ready = fds[i + 2].revents;
-      served = served || ready != 0;
       if ((ready & (POLLRDHUP | POLLHUP | POLLERR)) != 0) HangUp(client);
       if ((ready & POLLOUT) != 0) Flush(client);
       if (!client.dropped && !client.heldBack && (ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0) {
@@ -298,6 +270,7 @@ void RelayServer::Route(Client& client) {
       client.announcedLeft = 0;
       client.payloadLeft = client.inPieces ? header.packetSize : header.payloadSize;
       client.headerForwarded = false;
+      client.beginWaiting = false;
       client.inPayload = true;
       client.header.Restart();
       return;
@@ -344,12 +317,18 @@ bool RelayServer::StreamBusy(const Client& target, const Client& sender) const {
 
 bool RelayServer::OpenRoute(Client& client) {
   Client& target = *client.target;
-  // A packet not held whole goes in pieces.
-  std::uint8_t header[kMaxHeaderSize];
-  const std::size_t size = client.kind == MessageType::Data
-                               ? EncodeDataBegin(header, client.name, client.payloadLeft)
-                               : EncodeHeader(header, MessageType::Request, client.name, 0);
-  if (StreamBusy(target, client) || !target.output.Append(header, size)) return false;
+  if (StreamBusy(target, client)) return false;
+  // A packet not held whole goes in pieces. Its DataBegin waits for the
+  // first piece, so that the receiver is woken once for both, and a packet
+  // given up before that never reaches it.
+  client.beginWaiting = client.kind == MessageType::Data && client.payloadLeft > 0;
+  if (!client.beginWaiting) {
+    std::uint8_t header[kMaxHeaderSize];
+    const std::size_t size = client.kind == MessageType::Data
+                                 ? EncodeDataBegin(header, client.name, 0)
+                                 : EncodeHeader(header, MessageType::Request, client.name, 0);
+    if (!target.output.Append(header, size)) return false;
+  }
   target.feeder = &client;
   client.headerForwarded = true;
   return true;
@@ -420,19 +399,30 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
       AwaitRestOfPiece(client);
       if (waiting < client.grantedLowWater) return 0;
     }
+    // Nothing of the packet has moved yet while its DataBegin waits: the
+    // payload left is the whole packet.
+    std::uint8_t begin[kMaxHeaderSize];
+    const std::size_t beginSize = client.beginWaiting ? EncodeDataBegin(begin, client.name, client.payloadLeft) : 0;
     PieceHeader header(held + waiting);
-    const iovec parts[2] = {{header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, held}};
-    if (!target.output.Append(parts, held > 0 ? 2 : 1)) {
+    const iovec parts[3] = {{begin, beginSize}, {header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, held}};
+    const int first = beginSize > 0 ? 0 : 1;
+    if (!target.output.Append(parts + first, (held > 0 ? 3 : 2) - first)) {
       client.heldBack = true;
       return 0;
     }
+    client.beginWaiting = false;
     client.inboxBegin += held;
     client.announcedLeft = waiting;
-    if (held > 0) return held;
+    // The bytes held go out together with those that follow them.
+    return held + MoveAnnounced(client, target, budget);
   }
-  // The rest passes from socket to socket through the target's pipe.
+  return MoveAnnounced(client, target, budget);
+}
+
+std::size_t RelayServer::MoveAnnounced(Client& client, Client& target, std::size_t& budget) {
+  // They pass from socket to socket through the target's pipe.
   std::size_t moved = 0;
-  if (budget == 0) return 0;
+  if (budget == 0 || client.announcedLeft == 0) return 0;
   switch (target.output.MoveFrom(client.fd, std::min(budget, client.announcedLeft), moved)) {
     case PipeQueue::Transfer::Moved:
       budget -= moved;
@@ -487,14 +477,16 @@ void RelayServer::AbortPacket(Client& client) {
       // same, the receiver's stream cannot be kept in step without bytes
       // that nobody sent, and it is ended instead.
       Drop(*target);
-    } else if (client.kind == MessageType::Data) {
+    } else if (client.kind == MessageType::Data && !client.beginWaiting) {
       // The receiver's stream stays in step, and the packet is not used.
+      // (One whose DataBegin still waited was sent nothing of it.)
       target->abortOwed = true;
       EndGivenUp(*target);
     }
   }
   client.target = nullptr;
   client.announcedLeft = 0;
+  client.beginWaiting = false;
   client.inPayload = false;
   client.inPieces = false;
 }
@@ -510,11 +502,20 @@ void RelayServer::SetLowWater(Client& client, std::size_t bytes) {
   if (wanted == client.lowWater) return;
   ::setsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
   client.lowWater = wanted;
-  // The system caps the mark at what the socket's buffer can hold.
+  // The system caps the mark at what the socket's buffer can hold, a cap
+  // set for the connection: a mark no higher than one granted before is
+  // granted whole. (Should the cap shrink all the same, a poll that finds
+  // the socket readable below the mark still has it read.)
+  const auto wantedBytes = static_cast<std::size_t>(wanted);
+  if (wantedBytes <= client.highestGrantedLowWater) {
+    client.grantedLowWater = wantedBytes;
+    return;
+  }
   int granted = 1;
   socklen_t size = sizeof granted;
   if (::getsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &granted, &size) != 0 || granted < 1) granted = 1;
   client.grantedLowWater = static_cast<std::size_t>(granted);
+  client.highestGrantedLowWater = std::max(client.highestGrantedLowWater, client.grantedLowWater);
 }
 
 std::size_t RelayServer::ReadInto(Client& client, std::uint8_t* buffer, std::size_t size, std::size_t& budget) {

@@ -61,7 +61,8 @@ class RelayServer {
   // What is read from a client at a time. A packet held whole in it goes
   // on to its receiver as one message with its header.
   static constexpr std::size_t kInboxSize = 4096;
-  static_assert(kMaxHeaderSize + kInboxSize <= PipeQueue::kMaxMessageSize);
+  // A packet's first piece goes with its DataBegin and the bytes held.
+  static_assert(kMaxHeaderSize + kFixedHeaderSize + kInboxSize <= PipeQueue::kMaxMessageSize);
 
   struct Client {
     int fd = -1;
@@ -76,6 +77,9 @@ class RelayServer {
     MessageType kind = MessageType::Data;
     Client* target = nullptr;   // where the payload goes; null: nowhere
     bool headerForwarded = false;
+    // The packet's DataBegin is still to go, with its first piece: the
+    // receiver holds the stream for it but has been sent nothing of it.
+    bool beginWaiting = false;
     std::size_t payloadLeft = 0;
     bool inPieces = false;      // the payload comes in DataPiece messages
     std::size_t pieceLeft = 0;  // of the piece being read
@@ -92,6 +96,7 @@ class RelayServer {
     bool hungUp = false;
     int lowWater = 1;           // bytes that must have arrived to wake the relay
     std::size_t grantedLowWater = 1;  // the same, as far as the system lets the socket hold them
+    std::size_t highestGrantedLowWater = 1;  // the highest mark granted whole so far
     bool pollFoundReadable = false;   // during a round that the poll began for it
     // Writing (once registered): the bytes for this client, and who is
     // writing a message into them (other senders wait for that message to
@@ -125,6 +130,9 @@ class RelayServer {
   // Passes on at most readable bytes of the payload to target, each piece
   // announced only once its bytes have reached the relay; the byte count.
   std::size_t PassOn(Client& client, Client& target, std::size_t readable, std::size_t& budget);
+  // Moves bytes of the piece announced from the client's socket towards
+  // target; the byte count.
+  std::size_t MoveAnnounced(Client& client, Client& target, std::size_t& budget);
   // The bytes waiting in the client's socket; 0 also when its stream ended
   // (the client is dropped then, once the poll has seen the end).
   std::size_t Arrived(Client& client);

@@ -65,8 +65,8 @@ std::chrono::milliseconds ProcessorTime(pid_t pid) {
   return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
-// After serving, the relay watches its sockets for a moment before it
-// sleeps; where little comes, that watch must shrink to next to nothing.
+// Between packets the relay sleeps: where little comes, it costs next to
+// nothing.
 TEST(RelayProgramTest, SparseTrafficCostsTheRelayLittleProcessorTime) {
   RelayProcess relay({"--port", "0"});
   ASSERT_TRUE(relay.Started());

@@ -124,6 +124,22 @@ TEST(RelayStreamEndTest, EmptyPieceGivesThePacketUpAndTheNextMessageFollows) {
   EXPECT_EQ(after.packet, Bytes("next"));
 }
 
+TEST(RelayStreamEndTest, PacketGivenUpBeforeAnyOfItArrivedNeverReachesTheReceiver) {
+  RelayProgram relay;
+  auto reader = Registered(relay.Port(), "reader");
+  auto sender = Registered(relay.Port(), "sender");
+  auto stream = EncodedDataBegin("reader", kMiB);
+  const auto givenUp = Encoded(MessageType::DataPiece, "");
+  const auto next = Encoded(MessageType::Data, "reader", Bytes("next"));
+  for (const auto* part : {&givenUp, &next}) stream.insert(stream.end(), part->begin(), part->end());
+  sender->Write(stream);
+
+  // The stream carries the next packet alone: not even the given-up
+  // packet's header went out.
+  const auto expected = Encoded(MessageType::Delivery, "sender", Bytes("next"));
+  EXPECT_EQ(reader->Read(expected.size()), expected);
+}
+
 // alice sends large packets to bob, who takes nothing, until the relay
 // holds her back part-way through one; a stop cuts that send short. A cut
 // in a packet's last piece lets it arrive whole, so that piece is one byte
