@@ -24,10 +24,11 @@
 // The relay passes a packet on while it arrives, never held whole. It
 // delivers whole only a packet that it holds whole; any other goes out in
 // pieces, each piece announcing only bytes that have reached the relay
-// already. A packet whose sender gives it up, vanishes or stalls half-way
-// therefore ends, at its receiver, with the empty piece right after the
-// bytes that did arrive: the receiver is never sent bytes that nobody sent,
-// and drops the broken packet.
+// already, the first together with the packet's DataBegin. A packet whose
+// sender gives it up, vanishes or stalls half-way therefore ends, at its
+// receiver, with the empty piece right after the bytes that did arrive (or
+// never reaches it, when none did): the receiver is never sent bytes that
+// nobody sent, and drops the broken packet.
 //
 // A name belongs to one connection at a time. The relay's table of names
 // holds only connections that are still open: one whose client hangs up
