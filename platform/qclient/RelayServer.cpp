@@ -402,11 +402,13 @@ std::size_t RelayServer::PassOn(Client& client, Client& target, std::size_t read
     // Nothing of the packet has moved yet while its DataBegin waits: the
     // payload left is the whole packet.
     std::uint8_t begin[kMaxHeaderSize];
-    const std::size_t beginSize = client.beginWaiting ? EncodeDataBegin(begin, client.name, client.payloadLeft) : 0;
     PieceHeader header(held + waiting);
-    const iovec parts[3] = {{begin, beginSize}, {header.bytes, kFixedHeaderSize}, {client.inbox + client.inboxBegin, held}};
-    const int first = beginSize > 0 ? 0 : 1;
-    if (!target.output.Append(parts + first, (held > 0 ? 3 : 2) - first)) {
+    iovec parts[3];
+    int count = 0;
+    if (client.beginWaiting) parts[count++] = {begin, EncodeDataBegin(begin, client.name, client.payloadLeft)};
+    parts[count++] = {header.bytes, kFixedHeaderSize};
+    if (held > 0) parts[count++] = {client.inbox + client.inboxBegin, held};
+    if (!target.output.Append(parts, count)) {
       client.heldBack = true;
       return 0;
     }
